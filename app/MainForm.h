@@ -1,0 +1,107 @@
+#pragma once
+
+#include "engine/GauWindow.h"
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QString>
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class DriveSelector;
+class FolderList;
+
+// The main window. Its controls and its three window variables are public:
+// the commands read and write them directly, as the window's own handlers.
+// Object names equal the member names, so tests find them.
+class MainForm : public QMainWindow, public GauWindow {
+    Q_OBJECT
+public:
+    explicit MainForm(QWidget* parent = nullptr);
+    ~MainForm() override;
+
+    // Start-up: reset, drive "C:", the registry's simulator folder, the
+    // default backup folder. The constructor does not run it; main() and
+    // tests call it before the window is first shown.
+    void Load();
+
+    // Controls.
+    QCheckBox* chkBackup = nullptr;
+    QLabel* lblBackupDir = nullptr;
+    QLabel* lblFS2002 = nullptr;
+    DriveSelector* Drive = nullptr;
+    FolderList* Dir = nullptr;
+    QLabel* lblSpace = nullptr;
+    QFrame* Shape1 = nullptr;
+    QLabel* lblMsg = nullptr;
+    QLabel* lblMsgBottom = nullptr;
+    QPushButton* cmdScan = nullptr;
+    QPushButton* cmdClean = nullptr;
+    QPushButton* cmdFind = nullptr;
+    QCheckBox* chkAllPanels = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QListWidget* GauList = nullptr;
+    QAction* mnuEdit = nullptr;
+    QAction* Exit = nullptr;
+    QAction* mnuScan = nullptr;
+    QAction* mnuClean = nullptr;
+    QAction* mnuFind = nullptr;
+    QAction* About = nullptr;
+
+    // Window variables.
+    int nGauToClean = 0;
+    QString cPathBackup;
+    QString cPathFS2002; // always ends with the separator once set
+
+    // Handlers the commands fill in (wired by commands::connectCommands).
+    // Each runs through runCommand().
+    std::function<void()> onScan, onClean, onFind, onEditExclusions;
+    std::function<void(int index)> onGauListItemCheck;
+
+    // Runs `command` as one handler run: does nothing while another command
+    // runs (a click during a yield); holds a file-system RunCache; turns an
+    // uncaught platform::Error into the fatal message; a GauModule::Stopped
+    // ends the command and the program closes.
+    void runCommand(const std::function<void()>& command);
+    bool commandRunning() const { return busy_; }
+
+    // Repaint the whole window at once.
+    void repaintAll();
+
+    // The folder check of the folder list (lblFS2002, Scan and Clean states).
+    void DirChange();
+    void DriveChange();
+    // The backup switch (Click of chkBackup).
+    void chkBackupClick();
+
+    // GauWindow.
+    void setMsg(const QString& text) override;
+    void setMsgBottom(const QString& text) override;
+    void setSpace(const QString& text) override;
+    void flush() override;
+    bool allPanelsChecked() const override;
+    void setCleanEnabled(bool enabled) override;
+    void hideList() override;
+    void showList() override;
+    void clearList() override;
+    void addListItem(const QString& text) override;
+    int listCount() const override;
+    void setListItemChecked(int index, bool checked) override;
+    bool yield() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool busy_ = false;
+    bool closeRequested_ = false;
+    QElapsedTimer paintClock_;
+    QString pendingMsg_, pendingMsgBottom_;
+    bool msgPending_ = false, msgBottomPending_ = false;
+};

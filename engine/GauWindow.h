@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+// What the engine needs of the main window, and nothing more. MainForm
+// implements it; engine tests replace it with a recorder.
+class GauWindow {
+public:
+    virtual ~GauWindow() = default;
+
+    // Labels: each call sets the text and (as far as painting allows) shows it
+    // at once. A window may hold back painting within a loop, but must put
+    // what is pending on screen when flush() is called.
+    virtual void setMsg(const QString& text) = 0;       // lblMsg
+    virtual void setMsgBottom(const QString& text) = 0; // lblMsgBottom
+    virtual void setSpace(const QString& text) = 0;     // lblSpace
+    virtual void flush() = 0; // end of an engine step: paint what is pending now
+
+    // "Check all *.CFG files", read at the moment of the call.
+    virtual bool allPanelsChecked() const = 0;
+
+    // cmdClean only; mnuClean is not the engine's business.
+    virtual void setCleanEnabled(bool enabled) = 0;
+
+    // GauList.
+    virtual void hideList() = 0;
+    virtual void showList() = 0;
+    virtual void clearList() = 0;
+    virtual void addListItem(const QString& text) = 0;
+    virtual int listCount() const = 0;
+    // Raises the list's item-check event as a user's click does.
+    virtual void setListItemChecked(int index, bool checked) = 0;
+
+    // Gives the event loop a turn; true means the window is closing and the
+    // engine must stop at once.
+    virtual bool yield() = 0;
+};

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "Error.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// The file system as the program sees it: every lookup ignores letter case,
+// as Windows does, also on a case-sensitive Linux file system. Each path
+// component is matched exactly first, else against the first name in listing
+// order that equals it case-blind. Operations that fail throw platform::Error.
+namespace platform::fs {
+
+enum Attribute : int {
+    attrNormal = 0,
+    attrReadOnly = 1,
+    attrHidden = 2,
+    attrSystem = 4,
+    attrDirectory = 16,
+    attrArchive = 32,
+};
+
+// Listing masks: 0 = plain files (neither hidden nor system, read-only ones
+// included); 16 = such files and such folders.
+inline constexpr int maskFiles = 0;
+inline constexpr int maskFilesAndFolders = attrDirectory;
+
+// One listing of a folder: `pattern` is a folder path followed by a name
+// pattern ("*.*", "*.cfg", "panel.cfg", "*.GAU"; "*" and "?" wildcards,
+// matched case-blind; "*.*" matches every name). A pattern that ends in the
+// separator lists the whole folder. Hidden and system entries are never
+// returned; on Linux a name starting with "." is hidden. The folder's own and
+// parent entries are never returned. Names come back without their folder, in
+// their spelling on disk, ascending by upper-cased name, ties by exact name.
+// Each Listing keeps its own position. A folder that cannot be listed gives
+// an empty listing.
+class Listing {
+public:
+    Listing(const QString& pattern, int mask);
+    // The next name, or "" after the last one.
+    QString next();
+    // All names at once (same order).
+    const QStringList& names() const { return names_; }
+
+private:
+    QStringList names_;
+    qsizetype pos_ = 0;
+};
+
+// The name (last component, spelling on disk) of the entry at `path` if it
+// exists and `mask` admits it (0: plain files; 16: folders too), else "".
+// A path that cannot be examined gives "".
+QString dirEntry(const QString& path, int mask);
+
+// The existing entry's full native path in its spelling on disk, or "".
+QString resolvePath(const QString& path);
+
+// Identity of the real folder at `path` (same for every path or link that
+// reaches it), or "" when it is no folder.
+QString folderIdentity(const QString& path);
+
+// Attribute bits of an existing entry (attrDirectory for a folder; on Linux
+// attrReadOnly when the owner may not write). Throws when it is missing.
+int attributes(const QString& path);
+bool isFolder(const QString& path); // attributes(path) & attrDirectory
+// On Linux only attrReadOnly matters: set removes the owner's write
+// permission, clear (attrNormal) gives the owner read and write.
+void setAttributes(const QString& path, int attributes);
+
+// Length in bytes of an existing file. Throws when it is missing.
+qint64 fileLength(const QString& path);
+
+// Copies `from` to `to`, replacing an existing `to` (found case-blind) by
+// writing a temporary file beside it and renaming it, so a failed copy never
+// truncates an older copy. Throws on any failure.
+void copyFile(const QString& from, const QString& to);
+
+void deleteFile(const QString& path);   // throws on failure
+void createFolder(const QString& path); // one level; throws on failure
+
+// Reads a text file line by line. A line ends at CR LF, LF or a lone CR; a
+// final line end adds no empty line. A byte-order mark selects UTF-8 or
+// UTF-16; else valid UTF-8 is read as UTF-8, anything else as Windows-1252
+// (the ANSI code page on Windows). Throws when the file cannot be opened or
+// read.
+class TextReader {
+public:
+    explicit TextReader(const QString& path);
+    ~TextReader();
+    TextReader(const TextReader&) = delete;
+    TextReader& operator=(const TextReader&) = delete;
+    bool atEnd() const;
+    QString readLine();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// Writes `lines`, each followed by CR LF, replacing the file atomically
+// (never half-written). UTF-8 on Linux, the ANSI code page on Windows.
+void writeTextFile(const QString& path, const QStringList& lines);
+
+// While a RunCache lives, what folders hold is cached (only folders looked up
+// repeatedly), so thousands of case-blind lookups in one folder stay cheap.
+// The layer's own writes keep the cache current. One per handler run; nests.
+class RunCache {
+public:
+    RunCache();
+    ~RunCache();
+    RunCache(const RunCache&) = delete;
+    RunCache& operator=(const RunCache&) = delete;
+};
+
+// Test seam: make the next copy fail after `bytes` bytes with `errnoValue`
+// (e.g. ENOSPC), to prove that a failing copy changes nothing.
+void injectCopyFailureForTesting(qint64 bytes, int errnoValue);
+
+} // namespace platform::fs

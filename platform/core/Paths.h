@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+// Paths inside Brimstow are native absolute paths joined by plain
+// concatenation with kSep, the platform's separator.
+namespace platform {
+
+#ifdef _WIN32
+inline const QString kSep = QStringLiteral("\\");
+#else
+inline const QString kSep = QStringLiteral("/");
+#endif
+
+// The folder that holds the executable, native, without a trailing separator
+// except at a root. Tests point it at a temporary folder.
+QString programFolder();
+void setProgramFolderForTesting(const QString& folder);
+
+// Upper- and lower-case one UTF-16 unit at a time (QChar::toUpper), so a name
+// keeps its length and still matches the name on disk one for one.
+QString upperCase(const QString& text);
+QString lowerCase(const QString& text);
+
+// A path as the user should see it (native separators).
+QString displayPath(const QString& path);
+
+// Ensures a trailing separator (the folder list gives none except at a root).
+QString withTrailingSep(const QString& folder);
+
+} // namespace platform

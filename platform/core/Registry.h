@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QByteArray>
+#include <optional>
+
+namespace platform {
+
+// The simulator's install folder as the registry records it (HKLM\SOFTWARE\
+// Microsoft\DirectPlay\Applications\Flight Simulator 2002, value "Path"),
+// mapped to a native folder path without a trailing separator (except at a
+// root), or "" when nothing usable is recorded. On Linux it is read from the
+// Wine prefix (WINEPREFIX, else ~/.wine).
+QString readSimulatorFolder();
+
+namespace wine {
+
+// WINEPREFIX when set and not empty, else ~/.wine.
+QString prefixPath();
+
+// The value `valueName` of key `keyPath` (backslash-separated, relative to
+// HKLM, compared case-blind) in a system.reg file, unescaped; nullopt when
+// the file, key or value is missing or the value is not a string.
+std::optional<QString> readRegistryString(const QString& systemRegPath, const QString& keyPath,
+                                          const QString& valueName);
+
+// Maps a Windows path ("C:\Program Files\FS2002\") to the native folder it
+// names inside `prefix`, through dosdevices/<letter>:, matching each further
+// component case-blind; "" when there is no drive letter, a UNC path or an
+// unknown drive. Components that do not exist are kept as written.
+QString mapWindowsPath(const QString& prefix, const QString& windowsPath);
+
+} // namespace wine
+} // namespace platform
+
+namespace platform::wine {
+// The same lookup on the bytes of a system.reg file already read.
+std::optional<QString> parseRegistryString(const QByteArray& systemReg, const QString& keyPath,
+                                           const QString& valueName);
+} // namespace platform::wine
