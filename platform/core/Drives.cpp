@@ -1,0 +1,103 @@
+#include "Drives.h"
+
+#include "Paths.h"
+#include "Registry.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#ifdef _WIN32
+#include "platform/win32/Win32Drives.h"
+#endif
+
+namespace platform {
+
+#ifdef _WIN32
+
+QList<Drive> drives() {
+    QList<Drive> out;
+    for (const std::string& name : win32::logicalDrives())
+        out.append(
+            Drive{QString::fromStdString(name), QString::fromStdString(name) + QLatin1Char('\\')});
+    return out;
+}
+
+QString driveRoot(const QString& name) {
+    if (name.size() < 2 || name.at(1) != QLatin1Char(':'))
+        return {};
+    const QString root = name.left(2).toUpper() + QLatin1Char('\\');
+    return win32::driveReady(root.toStdWString()) ? root : QString();
+}
+
+#else
+
+QList<Drive> drives() {
+    QList<Drive> out;
+    const QString prefix = wine::prefixPath();
+    const QDir devices(prefix + QStringLiteral("/dosdevices"));
+    const QStringList entries = devices.entryList(
+        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList letters;
+    for (const QString& e : entries) {
+        if (e.size() == 2 && e.at(1) == QLatin1Char(':') && e.at(0).isLetter() &&
+            e.at(0).unicode() < 128) {
+            const QString name = e.toUpper();
+            if (!letters.contains(name))
+                letters.append(name);
+        }
+    }
+    letters.sort();
+    for (const QString& name : letters) {
+        const QString root = wine::driveFolder(prefix, name.at(0));
+        if (!root.isEmpty() && QFileInfo(root).isDir())
+            out.append(Drive{name, root});
+    }
+    out.append(Drive{QStringLiteral("/"), QStringLiteral("/")});
+    return out;
+}
+
+QString driveRoot(const QString& name) {
+    if (name == QLatin1String("/"))
+        return QStringLiteral("/");
+    if (name.size() != 2 || name.at(1) != QLatin1Char(':') || !name.at(0).isLetter())
+        return {};
+    const QString prefix = wine::prefixPath();
+    const QString root = wine::driveFolder(prefix, name.at(0));
+    if (!root.isEmpty())
+        return QFileInfo(root).isDir() ? root : QString();
+    // Without a prefix, "C:" (where start-up goes) is the Linux root.
+    if (name.at(0).toUpper() == QLatin1Char('C') &&
+        !QFileInfo(prefix + QStringLiteral("/dosdevices")).isDir())
+        return QStringLiteral("/");
+    return {};
+}
+
+#endif
+
+QString driveOf(const QString& path) {
+    QString best;
+    qsizetype bestLength = -1;
+    for (const Drive& d : drives()) {
+        const QString root = d.root;
+        const bool leads =
+            path == root ||
+            (path.startsWith(root) && (root.endsWith(kSep) || path.mid(root.size(), 1) == kSep));
+#ifdef _WIN32
+        const bool match = leads || path.startsWith(root, Qt::CaseInsensitive) ||
+                           path.compare(d.name, Qt::CaseInsensitive) == 0;
+#else
+        const bool match = leads;
+#endif
+        if (match && root.size() > bestLength) {
+            best = d.name;
+            bestLength = root.size();
+        }
+    }
+#ifdef _WIN32
+    return best;
+#else
+    return best.isEmpty() ? QStringLiteral("/") : best;
+#endif
+}
+
+} // namespace platform

@@ -1,0 +1,590 @@
+#include "FileSystem.h"
+
+#include "FileSystemOs.h"
+#include "Paths.h"
+
+#include <QHash>
+#include <QList>
+#include <QSaveFile>
+#include <QStringEncoder>
+#include <algorithm>
+#include <cerrno>
+
+namespace platform::fs {
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Names and paths
+
+bool isSep(QChar c) {
+#ifdef _WIN32
+    return c == QLatin1Char('\\') || c == QLatin1Char('/');
+#else
+    return c == QLatin1Char('/');
+#endif
+}
+
+// On Linux a name starting with "." is hidden; Windows keeps it in the
+// entry's attributes instead.
+bool isHiddenName(const QString& name) {
+#ifdef _WIN32
+    Q_UNUSED(name);
+    return false;
+#else
+    return name.startsWith(QLatin1Char('.'));
+#endif
+}
+
+// Listing order: ascending by upper-cased name, ties by exact name.
+bool listsBefore(const QString& upperA, const QString& a, const QString& upperB, const QString& b) {
+    const int c = QString::compare(upperA, upperB, Qt::CaseSensitive);
+    if (c != 0)
+        return c < 0;
+    return QString::compare(a, b, Qt::CaseSensitive) < 0;
+}
+
+QString join(const QString& folder, const QString& name) {
+    if (folder.isEmpty())
+        return name;
+    if (isSep(folder.back()))
+        return folder + name;
+    return folder + kSep + name;
+}
+
+// The folder as the system calls take it: "" is the current folder.
+QString ioFolder(const QString& folder) {
+    return folder.isEmpty() ? QStringLiteral(".") : folder;
+}
+
+// Length of the root part of an absolute path ("/", "C:\", "\\server\share\"),
+// 0 for a relative one.
+qsizetype rootLength(const QString& path) {
+#ifdef _WIN32
+    if (path.size() >= 2 && path.at(1) == QLatin1Char(':'))
+        return (path.size() >= 3 && isSep(path.at(2))) ? 3 : 2;
+    if (path.size() >= 2 && isSep(path.at(0)) && isSep(path.at(1))) {
+        // \\server\share\ ...
+        qsizetype i = 2;
+        int parts = 0;
+        while (i < path.size() && parts < 2) {
+            if (isSep(path.at(i)))
+                ++parts;
+            ++i;
+        }
+        return i;
+    }
+    if (!path.isEmpty() && isSep(path.at(0)))
+        return 1;
+    return 0;
+#else
+    return path.startsWith(QLatin1Char('/')) ? 1 : 0;
+#endif
+}
+
+// Drops trailing separators except those of the root.
+QString stripTrailingSeps(const QString& path) {
+    const qsizetype root = rootLength(path);
+    qsizetype end = path.size();
+    while (end > root && isSep(path.at(end - 1)))
+        --end;
+    return path.left(end);
+}
+
+// Splits "folder/name" at its last separator: the folder keeps the root, the
+// name is "" when the path is a root.
+void splitLast(const QString& path, QString& folder, QString& name) {
+    const qsizetype root = rootLength(path);
+    qsizetype i = path.size();
+    while (i > root && !isSep(path.at(i - 1)))
+        --i;
+    name = path.mid(i);
+    qsizetype end = i;
+    while (end > root && isSep(path.at(end - 1)))
+        --end;
+    folder = path.left(end);
+}
+
+// DOS-style name pattern: "*" any run, "?" any one character, case-blind
+// (both sides arrive upper-cased). "*.*" and "" match every name.
+bool matchesPattern(const QString& upperName, const QString& upperPattern) {
+    if (upperPattern.isEmpty() || upperPattern == QLatin1String("*.*") ||
+        upperPattern == QLatin1String("*"))
+        return true;
+    qsizetype n = 0, p = 0, starP = -1, starN = 0;
+    while (n < upperName.size()) {
+        if (p < upperPattern.size() &&
+            (upperPattern.at(p) == QLatin1Char('?') || upperPattern.at(p) == upperName.at(n))) {
+            ++n;
+            ++p;
+        } else if (p < upperPattern.size() && upperPattern.at(p) == QLatin1Char('*')) {
+            starP = p++;
+            starN = n;
+        } else if (starP >= 0) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < upperPattern.size() && upperPattern.at(p) == QLatin1Char('*'))
+        ++p;
+    return p == upperPattern.size();
+}
+
+bool hasWildcards(const QString& name) {
+    return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
+}
+
+// ---------------------------------------------------------------------------
+// The per-run folder cache
+
+struct CachedEntry {
+    QString name;
+    bool isDir = false;
+};
+
+// What one folder holds, by upper-cased name; entries that share an
+// upper-cased name are kept in listing order.
+struct FolderEntries {
+    QHash<QString, QList<CachedEntry>> byUpper;
+
+    void add(const QString& name, bool isDir) {
+        QList<CachedEntry>& bucket = byUpper[upperCase(name)];
+        for (CachedEntry& e : bucket) {
+            if (e.name == name) {
+                e.isDir = isDir;
+                return;
+            }
+        }
+        auto at = std::find_if(bucket.begin(), bucket.end(), [&](const CachedEntry& e) {
+            return QString::compare(name, e.name, Qt::CaseSensitive) < 0;
+        });
+        bucket.insert(at, CachedEntry{name, isDir});
+    }
+
+    void remove(const QString& name) {
+        auto it = byUpper.find(upperCase(name));
+        if (it == byUpper.end())
+            return;
+        it->removeIf([&](const CachedEntry& e) { return e.name == name; });
+        if (it->isEmpty())
+            byUpper.erase(it);
+    }
+};
+
+struct CacheState {
+    QHash<QString, int> lookups;             // resolved folder -> lookups so far
+    QHash<QString, FolderEntries> folders;   // resolved folder -> what it holds
+    QHash<QString, QString> resolvedFolders; // folder as asked -> spelling on disk
+};
+
+int g_cacheDepth = 0;
+CacheState* g_cache = nullptr;
+
+// A folder's contents are cached from this lookup on; single lookups stay
+// uncached so memory holds only the folders a run keeps coming back to.
+constexpr int kCacheAfterLookups = 2;
+
+FolderEntries* cachedFolder(const QString& folder) {
+    if (!g_cache)
+        return nullptr;
+    auto found = g_cache->folders.find(folder);
+    if (found != g_cache->folders.end())
+        return &found.value();
+    if (++g_cache->lookups[folder] < kCacheAfterLookups)
+        return nullptr;
+    QList<os::RawEntry> raw;
+    if (os::listFolder(ioFolder(folder), raw) != 0)
+        return nullptr;
+    FolderEntries entries;
+    entries.byUpper.reserve(raw.size());
+    for (const os::RawEntry& e : raw)
+        entries.add(e.name, e.isDir);
+    return &g_cache->folders.insert(folder, std::move(entries)).value();
+}
+
+void noteAdded(const QString& folder, const QString& name, bool isDir) {
+    if (!g_cache)
+        return;
+    auto found = g_cache->folders.find(folder);
+    if (found != g_cache->folders.end())
+        found->add(name, isDir);
+}
+
+void noteRemoved(const QString& folder, const QString& name) {
+    if (!g_cache)
+        return;
+    auto found = g_cache->folders.find(folder);
+    if (found != g_cache->folders.end())
+        found->remove(name);
+}
+
+// ---------------------------------------------------------------------------
+// Case-blind lookups
+
+struct Found {
+    QString name; // spelling on disk; "" when nothing matched
+    bool isDir = false;
+};
+
+// The entry of `folder` (already resolved) that `name` names: the exact
+// spelling first, else the first case-blind match in listing order. With
+// `admit`, only entries it accepts count.
+template <typename Admit> Found findIn(const QString& folder, const QString& name, Admit admit) {
+    if (name.isEmpty())
+        return {};
+    if (FolderEntries* entries = cachedFolder(folder)) {
+        auto bucket = entries->byUpper.constFind(upperCase(name));
+        if (bucket == entries->byUpper.constEnd())
+            return {};
+        for (const CachedEntry& e : *bucket)
+            if (e.name == name && admit(e.name, e.isDir))
+                return {e.name, e.isDir};
+        for (const CachedEntry& e : *bucket)
+            if (admit(e.name, e.isDir))
+                return {e.name, e.isDir};
+        return {};
+    }
+    os::Info info;
+    if (os::exactEntry(join(folder, name), info) && admit(name, info.isDir)) {
+#ifdef _WIN32
+        // The system matched without regard to case; take the spelling on disk.
+        return {info.name.isEmpty() ? name : info.name, info.isDir};
+#else
+        return {name, info.isDir};
+#endif
+    }
+    QList<os::RawEntry> raw;
+    if (os::listFolder(ioFolder(folder), raw) != 0)
+        return {};
+    const QString upper = upperCase(name);
+    Found best;
+    for (const os::RawEntry& e : raw) {
+        if (e.name.size() != name.size() || upperCase(e.name) != upper || !admit(e.name, e.isDir))
+            continue;
+        if (best.name.isEmpty() || QString::compare(e.name, best.name, Qt::CaseSensitive) < 0)
+            best = {e.name, e.isDir};
+    }
+    return best;
+}
+
+Found findAny(const QString& folder, const QString& name) {
+    return findIn(folder, name, [](const QString&, bool) { return true; });
+}
+
+// The existing entry `path` names, in its spelling on disk, or "".
+QString resolve(const QString& input) {
+    if (input.isEmpty())
+        return {};
+    const QString path = stripTrailingSeps(input);
+    const qsizetype root = rootLength(path);
+    if (root == path.size()) {
+        // A root (or "" for a relative path that was only separators).
+        if (root == 0)
+            return {};
+        os::Info info;
+        return os::exactEntry(path, info) ? path : QString();
+    }
+
+    QString askedFolder, lastName;
+    splitLast(path, askedFolder, lastName);
+    if (g_cache) {
+        auto known = g_cache->resolvedFolders.constFind(askedFolder);
+        if (known != g_cache->resolvedFolders.constEnd()) {
+            const QString folder = known.value();
+            const Found f = findAny(folder, lastName);
+            return f.name.isEmpty() ? QString() : join(folder, f.name);
+        }
+    }
+
+    QString current = path.left(root);
+    const QStringView rest = QStringView(path).mid(root);
+    qsizetype i = 0;
+    while (i < rest.size()) {
+        qsizetype j = i;
+        while (j < rest.size() && !isSep(rest.at(j)))
+            ++j;
+        const QString component = rest.mid(i, j - i).toString();
+        i = j;
+        while (i < rest.size() && isSep(rest.at(i)))
+            ++i;
+        if (component.isEmpty() || component == QLatin1String("."))
+            continue;
+        if (component == QLatin1String("..")) {
+            current = join(current, component);
+            continue;
+        }
+        const Found f = findAny(current, component);
+        if (f.name.isEmpty())
+            return {};
+        const bool last = i >= rest.size();
+        if (!last && !f.isDir)
+            return {};
+        current = join(current, f.name);
+        if (g_cache && !last && rest.mid(i).indexOf(QLatin1Char('/')) < 0
+#ifdef _WIN32
+            && rest.mid(i).indexOf(QLatin1Char('\\')) < 0
+#endif
+        )
+            g_cache->resolvedFolders.insert(askedFolder, current);
+    }
+    return current;
+}
+
+// A target that may not exist yet: its folder must exist; an existing entry
+// of the same name (case-blind) keeps its spelling on disk.
+struct Target {
+    QString folder;
+    QString name;
+    bool exists = false;
+    QString path() const { return join(folder, name); }
+};
+
+bool locateTarget(const QString& input, Target& target) {
+    QString askedFolder, name;
+    splitLast(stripTrailingSeps(input), askedFolder, name);
+    if (name.isEmpty())
+        return false;
+    if (askedFolder.isEmpty()) {
+        target.folder.clear();
+    } else {
+        target.folder = resolve(askedFolder);
+        if (target.folder.isEmpty())
+            return false;
+    }
+    const Found f = findAny(target.folder, name);
+    target.exists = !f.name.isEmpty();
+    target.name = target.exists ? f.name : name;
+    return true;
+}
+
+QString existingOrThrow(const QString& path, const QString& what) {
+    const QString resolved = resolve(path);
+    if (resolved.isEmpty())
+        throw Error::fromErrno(ENOENT, what, path);
+    return resolved;
+}
+
+struct CopyFailure {
+    qint64 bytes = -1;
+    int err = 0;
+};
+CopyFailure g_copyFailure;
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+Listing::Listing(const QString& pattern, int mask) {
+    QString folderPart, namePattern;
+    {
+        qsizetype i = pattern.size();
+        const qsizetype root = rootLength(pattern);
+        while (i > root && !isSep(pattern.at(i - 1)))
+            --i;
+        folderPart = pattern.left(i);
+        namePattern = pattern.mid(i);
+    }
+    QString folder;
+    if (!folderPart.isEmpty()) {
+        folder = resolve(folderPart);
+        if (folder.isEmpty())
+            return;
+    }
+    QList<os::RawEntry> raw;
+    if (os::listFolder(ioFolder(folder), raw) != 0)
+        return;
+    const bool folders = (mask & attrDirectory) != 0;
+    const QString upperPattern = upperCase(namePattern);
+    struct Item {
+        QString upper;
+        QString name;
+    };
+    QList<Item> items;
+    items.reserve(raw.size());
+    for (os::RawEntry& e : raw) {
+        if (e.hidden || e.system || isHiddenName(e.name) || (e.isDir && !folders))
+            continue;
+        QString upper = upperCase(e.name);
+        if (!matchesPattern(upper, upperPattern))
+            continue;
+        items.append(Item{std::move(upper), std::move(e.name)});
+    }
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        return listsBefore(a.upper, a.name, b.upper, b.name);
+    });
+    names_.reserve(items.size());
+    for (Item& item : items)
+        names_.append(std::move(item.name));
+}
+
+QString Listing::next() {
+    if (pos_ >= names_.size())
+        return {};
+    return names_.at(pos_++);
+}
+
+QString dirEntry(const QString& path, int mask) {
+    if (path.isEmpty())
+        return {};
+    QString askedFolder, name;
+    splitLast(path, askedFolder, name);
+    if (name.isEmpty() || hasWildcards(name))
+        return Listing(path, mask).next();
+    QString folder;
+    if (!askedFolder.isEmpty()) {
+        folder = resolve(askedFolder);
+        if (folder.isEmpty())
+            return {};
+    }
+    const bool folders = (mask & attrDirectory) != 0;
+    const Found f = findIn(folder, name, [&](const QString& n, bool isDir) {
+        if (isHiddenName(n) || (isDir && !folders))
+            return false;
+#ifdef _WIN32
+        os::Info info;
+        if (os::exactEntry(join(folder, n), info) && (info.hidden || info.system))
+            return false;
+#endif
+        return true;
+    });
+    return f.name;
+}
+
+QString resolvePath(const QString& path) {
+    return resolve(path);
+}
+
+QString folderIdentity(const QString& path) {
+    const QString resolved = resolve(path);
+    if (resolved.isEmpty())
+        return {};
+    return os::folderIdentity(resolved);
+}
+
+int attributes(const QString& path) {
+    const QString resolved = existingOrThrow(path, QStringLiteral("Cannot read the attributes of"));
+    os::Info info;
+    if (const int err = os::info(resolved, info))
+        throw Error::fromErrno(err, QStringLiteral("Cannot read the attributes of"), path);
+    int bits = 0;
+    if (info.isDir)
+        bits |= attrDirectory;
+    if (info.readOnly)
+        bits |= attrReadOnly;
+    if (info.hidden)
+        bits |= attrHidden;
+    if (info.system)
+        bits |= attrSystem;
+    if (info.archive)
+        bits |= attrArchive;
+    return bits;
+}
+
+bool isFolder(const QString& path) {
+    return (attributes(path) & attrDirectory) != 0;
+}
+
+void setAttributes(const QString& path, int attributes) {
+    const QString resolved = existingOrThrow(path, QStringLiteral("Cannot set the attributes of"));
+    if (const int err = os::setAttributes(resolved, attributes))
+        throw Error::fromErrno(err, QStringLiteral("Cannot set the attributes of"), path);
+}
+
+qint64 fileLength(const QString& path) {
+    const QString resolved = existingOrThrow(path, QStringLiteral("Cannot read the length of"));
+    os::Info info;
+    if (const int err = os::info(resolved, info))
+        throw Error::fromErrno(err, QStringLiteral("Cannot read the length of"), path);
+    return info.size;
+}
+
+void copyFile(const QString& from, const QString& to) {
+    const QString what = QStringLiteral("Cannot copy %1 to").arg(displayPath(from));
+    const QString source = resolve(from);
+    if (source.isEmpty())
+        throw Error::fromErrno(ENOENT, what, to);
+    Target target;
+    if (!locateTarget(to, target))
+        throw Error::fromErrno(ENOENT, what, to);
+
+    const CopyFailure failure = g_copyFailure;
+    g_copyFailure = CopyFailure{};
+    if (const int err =
+            os::copyReplacing(source, target.folder, target.name, failure.bytes, failure.err))
+        throw Error::fromErrno(err, what, to);
+    noteAdded(target.folder, target.name, false);
+}
+
+void deleteFile(const QString& path) {
+    const QString resolved = existingOrThrow(path, QStringLiteral("Cannot delete"));
+    if (const int err = os::removeFile(resolved))
+        throw Error::fromErrno(err, QStringLiteral("Cannot delete"), path);
+    QString folder, name;
+    splitLast(resolved, folder, name);
+    noteRemoved(folder, name);
+}
+
+void createFolder(const QString& path) {
+    const QString what = QStringLiteral("Cannot create the folder");
+    Target target;
+    if (!locateTarget(path, target))
+        throw Error::fromErrno(ENOENT, what, path);
+    if (target.exists)
+        throw Error::fromErrno(EEXIST, what, path);
+    if (const int err = os::makeFolder(target.path()))
+        throw Error::fromErrno(err, what, path);
+    noteAdded(target.folder, target.name, true);
+}
+
+void writeTextFile(const QString& path, const QStringList& lines) {
+    const QString what = QStringLiteral("Cannot write");
+    Target target;
+    if (!locateTarget(path, target))
+        throw Error::fromErrno(ENOENT, what, path);
+    QSaveFile file(target.path());
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly))
+        throw Error::fromErrno(errno ? errno : EACCES, what, path);
+#ifdef _WIN32
+    QStringEncoder encoder(QStringEncoder::System);
+#else
+    QStringEncoder encoder(QStringEncoder::Utf8);
+#endif
+    const QString lineEnd = QStringLiteral("\r\n");
+    QByteArray chunk;
+    for (const QString& line : lines) {
+        chunk += encoder.encode(line);
+        chunk += encoder.encode(lineEnd);
+        if (chunk.size() >= 1 << 16) {
+            if (file.write(chunk) != chunk.size())
+                throw Error::fromErrno(errno ? errno : EIO, what, path);
+            chunk.clear();
+        }
+    }
+    if (!chunk.isEmpty() && file.write(chunk) != chunk.size())
+        throw Error::fromErrno(errno ? errno : EIO, what, path);
+    errno = 0;
+    if (!file.commit())
+        throw Error::fromErrno(errno ? errno : EIO, what, path);
+    noteAdded(target.folder, target.name, false);
+}
+
+RunCache::RunCache() {
+    if (g_cacheDepth++ == 0)
+        g_cache = new CacheState;
+}
+
+RunCache::~RunCache() {
+    if (--g_cacheDepth == 0) {
+        delete g_cache;
+        g_cache = nullptr;
+    }
+}
+
+void injectCopyFailureForTesting(qint64 bytes, int errnoValue) {
+    g_copyFailure = CopyFailure{bytes, errnoValue};
+}
+
+} // namespace platform::fs

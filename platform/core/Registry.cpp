@@ -1,0 +1,58 @@
+#include "Registry.h"
+
+#include "Paths.h"
+
+#ifdef _WIN32
+#include "platform/win32/Win32Registry.h"
+#endif
+
+namespace platform {
+
+namespace {
+constexpr qsizetype kMaxValueLength = 254; // the Windows reader's buffer less its NUL
+} // namespace
+
+namespace wine {
+
+QString simulatorPathFromValue(const std::optional<QString>& value) {
+    if (!value || value->isEmpty() || value->size() > kMaxValueLength)
+        return {};
+    const qsizetype nul = value->indexOf(QChar(0));
+    return nul < 0 ? *value : value->left(nul);
+}
+
+} // namespace wine
+
+#ifdef _WIN32
+
+QString readSimulatorFolder() {
+    QString path = QString::fromLocal8Bit(win32::readSimulatorPath());
+    // Drop a trailing separator, except at a root ("C:\").
+    while (path.size() > 3 && (path.endsWith(QLatin1Char('\\')) || path.endsWith(QLatin1Char('/'))))
+        path.chop(1);
+    return path;
+}
+
+#else
+
+QString readSimulatorFolder() {
+    const QString prefix = wine::prefixPath();
+    const QString systemReg = prefix + QStringLiteral("/system.reg");
+    const QString key =
+        QStringLiteral("Microsoft\\DirectPlay\\Applications\\Flight Simulator 2002");
+    // The simulator is a 32-bit program: in a 64-bit prefix its installer
+    // wrote the 32-bit view, Wow6432Node.
+    std::optional<QString> value = wine::readRegistryString(
+        systemReg, QStringLiteral("Software\\Wow6432Node\\") + key, QStringLiteral("Path"));
+    if (!value)
+        value = wine::readRegistryString(systemReg, QStringLiteral("Software\\") + key,
+                                         QStringLiteral("Path"));
+    const QString windowsPath = wine::simulatorPathFromValue(value);
+    if (windowsPath.isEmpty())
+        return {};
+    return wine::mapWindowsPath(prefix, windowsPath);
+}
+
+#endif
+
+} // namespace platform

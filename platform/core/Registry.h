@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QString>
 #include <QByteArray>
+#include <QString>
 #include <optional>
 
 namespace platform {
 
-// The simulator's install folder as the registry records it (HKLM\SOFTWARE\
-// Microsoft\DirectPlay\Applications\Flight Simulator 2002, value "Path"),
+// The simulator's install folder as the registry records it (value "Path" of
+// HKLM\SOFTWARE\Microsoft\DirectPlay\Applications\Flight Simulator 2002),
 // mapped to a native folder path without a trailing separator (except at a
 // root), or "" when nothing usable is recorded. On Linux it is read from the
 // Wine prefix (WINEPREFIX, else ~/.wine).
@@ -29,6 +29,15 @@ std::optional<QString> readRegistryString(const QString& systemRegPath, const QS
 // component case-blind; "" when there is no drive letter, a UNC path or an
 // unknown drive. Components that do not exist are kept as written.
 QString mapWindowsPath(const QString& prefix, const QString& windowsPath);
+
+// The folder that drive `letter` (either case) leads to in `prefix`
+// (dosdevices/<letter>:, its link read once), or "" when it has none.
+QString driveFolder(const QString& prefix, QChar letter);
+
+// The value as the simulator's path: "" for a missing value, an empty one or
+// one longer than the 254 characters the Windows reader takes; text after an
+// embedded NUL is dropped.
+QString simulatorPathFromValue(const std::optional<QString>& value);
 
 } // namespace wine
 } // namespace platform

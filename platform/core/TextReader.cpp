@@ -1,0 +1,198 @@
+#include "FileSystem.h"
+
+#include "FileSystemOs.h"
+
+#include <QStringDecoder>
+#include <cerrno>
+
+namespace platform::fs {
+
+namespace {
+
+constexpr qint64 kChunk = 1 << 16;
+
+// Streaming check that a byte sequence is well-formed UTF-8 (no overlong
+// forms, no surrogates, nothing above U+10FFFF).
+class Utf8Validator {
+public:
+    bool feed(const unsigned char* p, qint64 n) {
+        for (qint64 i = 0; i < n; ++i) {
+            const unsigned char b = p[i];
+            if (need_ == 0) {
+                if (b < 0x80)
+                    continue;
+                if (b >= 0xC2 && b <= 0xDF) {
+                    need_ = 1;
+                    lo_ = 0x80, hi_ = 0xBF;
+                } else if (b >= 0xE0 && b <= 0xEF) {
+                    need_ = 2;
+                    lo_ = b == 0xE0 ? 0xA0 : 0x80;
+                    hi_ = b == 0xED ? 0x9F : 0xBF;
+                } else if (b >= 0xF0 && b <= 0xF4) {
+                    need_ = 3;
+                    lo_ = b == 0xF0 ? 0x90 : 0x80;
+                    hi_ = b == 0xF4 ? 0x8F : 0xBF;
+                } else {
+                    return false;
+                }
+            } else {
+                if (b < lo_ || b > hi_)
+                    return false;
+                lo_ = 0x80, hi_ = 0xBF;
+                --need_;
+            }
+        }
+        return true;
+    }
+    bool complete() const { return need_ == 0; }
+
+private:
+    int need_ = 0;
+    unsigned char lo_ = 0x80, hi_ = 0xBF;
+};
+
+} // namespace
+
+struct TextReader::Impl {
+    QString path;
+    os::ReadFile file;
+    QStringDecoder decoder;
+    QString buffer;
+    qsizetype pos = 0;  // start of the next line in buffer
+    qsizetype scan = 0; // where the search for the next line end goes on
+    bool eof = false;
+    QByteArray chunk;
+
+    [[noreturn]] void fail(int err) const {
+        throw Error::fromErrno(err, QStringLiteral("Cannot read"), path);
+    }
+
+    qint64 readChunk() {
+        int err = 0;
+        const qint64 n = file.read(chunk.data(), kChunk, err);
+        if (n < 0)
+            fail(err);
+        return n;
+    }
+
+    // Appends the next piece of text; false at the end of the file.
+    bool fill() {
+        if (eof)
+            return false;
+        if (pos > 0 && (pos >= buffer.size() / 2 || pos > (1 << 20))) {
+            buffer.remove(0, pos);
+            scan -= pos;
+            pos = 0;
+        }
+        const qint64 n = readChunk();
+        if (n == 0) {
+            eof = true;
+            return false;
+        }
+        buffer += decoder.decode(QByteArrayView(chunk.constData(), n));
+        return true;
+    }
+};
+
+TextReader::TextReader(const QString& path) : d(std::make_unique<Impl>()) {
+    d->path = path;
+    d->chunk.resize(kChunk);
+    const QString resolved = resolvePath(path);
+    if (resolved.isEmpty())
+        d->fail(ENOENT);
+    if (const int err = d->file.open(resolved))
+        d->fail(err);
+
+    // The encoding: a byte-order mark, else UTF-8 when the whole file is
+    // valid UTF-8, else the ANSI code page. Deciding needs one pass over the
+    // file, made in chunks so that a large file is never held whole.
+    qint64 n = d->readChunk();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(d->chunk.constData());
+    qsizetype bom = 0;
+    std::optional<QStringDecoder::Encoding> encoding;
+    if (n >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+        encoding = QStringDecoder::Utf8, bom = 3;
+    } else if (n >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+        encoding = QStringDecoder::Utf16LE, bom = 2;
+    } else if (n >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
+        encoding = QStringDecoder::Utf16BE, bom = 2;
+    } else {
+        Utf8Validator validator;
+        bool valid = true;
+        while (n > 0 && (valid = validator.feed(bytes, n)))
+            n = d->readChunk();
+        if (valid && validator.complete())
+            encoding = QStringDecoder::Utf8;
+    }
+    if (const int err = d->file.rewind())
+        d->fail(err);
+
+    // The mark has been taken into account; a second one is text.
+    const auto flags = QStringDecoder::Flag::ConvertInitialBom;
+    if (encoding) {
+        d->decoder = QStringDecoder(*encoding, flags);
+    } else {
+#ifdef _WIN32
+        d->decoder = QStringDecoder(QStringDecoder::System, flags);
+#else
+        d->decoder = QStringDecoder("windows-1252", flags);
+        if (!d->decoder.isValid())
+            d->decoder = QStringDecoder(QStringDecoder::Latin1, flags);
+#endif
+    }
+    if (bom > 0) {
+        char skip[3];
+        int err = 0;
+        qint64 got = 0;
+        while (got < bom) {
+            const qint64 r = d->file.read(skip + got, bom - got, err);
+            if (r < 0)
+                d->fail(err);
+            if (r == 0)
+                break;
+            got += r;
+        }
+    }
+}
+
+TextReader::~TextReader() = default;
+
+bool TextReader::atEnd() const {
+    while (d->pos >= d->buffer.size()) {
+        if (!d->fill())
+            return true;
+    }
+    return false;
+}
+
+QString TextReader::readLine() {
+    for (;;) {
+        const QChar* data = d->buffer.constData();
+        const qsizetype size = d->buffer.size();
+        qsizetype i = std::max(d->scan, d->pos);
+        while (i < size && data[i] != QLatin1Char('\n') && data[i] != QLatin1Char('\r'))
+            ++i;
+        if (i < size) {
+            if (data[i] == QLatin1Char('\r') && i + 1 == size && !d->eof) {
+                // A CR at the end of what is read: an LF may follow.
+                d->scan = i;
+                d->fill();
+                continue;
+            }
+            QString line = d->buffer.mid(d->pos, i - d->pos);
+            qsizetype next = i + 1;
+            if (data[i] == QLatin1Char('\r') && next < size && data[next] == QLatin1Char('\n'))
+                ++next;
+            d->pos = d->scan = next;
+            return line;
+        }
+        d->scan = size;
+        if (!d->fill()) {
+            QString line = d->buffer.mid(d->pos);
+            d->pos = d->scan = d->buffer.size();
+            return line;
+        }
+    }
+}
+
+} // namespace platform::fs

@@ -1,0 +1,65 @@
+#pragma once
+
+// The few system calls the file system layer stands on, one implementation
+// per platform. Every function that can fail returns 0 or the system's error
+// number (errno; GetLastError() on Windows).
+
+#include <QList>
+#include <QString>
+
+namespace platform::fs::os {
+
+struct RawEntry {
+    QString name;
+    bool isDir = false; // links followed
+    bool hidden = false;
+    bool system = false;
+};
+
+struct Info {
+    QString name; // Windows: the spelling on disk of the last component
+    bool isDir = false;
+    bool readOnly = false;
+    bool hidden = false;
+    bool system = false;
+    bool archive = false;
+    qint64 size = 0;
+};
+
+// Whether `path` names an entry (a dangling link counts, as a file); fills
+// what is known of it.
+bool exactEntry(const QString& path, Info& info);
+
+// Every entry of `folder` except its own and its parent entry, in no order.
+int listFolder(const QString& folder, QList<RawEntry>& entries);
+
+int info(const QString& path, Info& info);
+int setAttributes(const QString& path, int attributes);
+QString folderIdentity(const QString& path);
+
+// Copies `source` to folder/name through a temporary file beside it that is
+// then renamed over the target. failAfterBytes >= 0 makes the copy fail with
+// failErr once that many bytes are written (test seam).
+int copyReplacing(const QString& source, const QString& folder, const QString& name,
+                  qint64 failAfterBytes, int failErr);
+
+int removeFile(const QString& path);
+int makeFolder(const QString& path);
+
+// A file opened for reading from its start.
+class ReadFile {
+public:
+    ReadFile() = default;
+    ~ReadFile();
+    ReadFile(const ReadFile&) = delete;
+    ReadFile& operator=(const ReadFile&) = delete;
+    int open(const QString& path);
+    // Bytes read (0 at the end) or -1 with `err` set.
+    qint64 read(char* buffer, qint64 size, int& err);
+    int rewind();
+
+private:
+    int fd_ = -1;
+};
+
+} // namespace platform::fs::os

@@ -1,0 +1,243 @@
+#include "FileSystemOs.h"
+
+#include "FileSystem.h"
+
+#include <QFile>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace platform::fs::os {
+
+namespace {
+
+QByteArray native(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+// stat, or lstat for a dangling link, which then counts as a file.
+int statEntry(const QByteArray& path, struct stat& st) {
+    if (::stat(path.constData(), &st) == 0)
+        return 0;
+    const int err = errno;
+    if (::lstat(path.constData(), &st) == 0)
+        return 0;
+    return err;
+}
+
+void fillInfo(const struct stat& st, const QString& path, Info& info) {
+    info.isDir = S_ISDIR(st.st_mode);
+    info.readOnly = (st.st_mode & S_IWUSR) == 0;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    info.hidden = path.mid(slash + 1).startsWith(QLatin1Char('.'));
+    info.system = false;
+    info.archive = false;
+    info.size = static_cast<qint64>(st.st_size);
+}
+
+int writeAll(int fd, const char* data, qint64 size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += n;
+        size -= n;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool exactEntry(const QString& path, Info& info) {
+    struct stat st;
+    if (statEntry(native(path), st) != 0)
+        return false;
+    fillInfo(st, path, info);
+    return true;
+}
+
+int listFolder(const QString& folder, QList<RawEntry>& entries) {
+    const QByteArray dirPath = native(folder);
+    DIR* dir = ::opendir(dirPath.constData());
+    if (!dir)
+        return errno;
+    QByteArray prefix = dirPath;
+    if (!prefix.endsWith('/'))
+        prefix += '/';
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(dir);
+        if (!e) {
+            const int err = errno;
+            ::closedir(dir);
+            return err;
+        }
+        const char* n = e->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+            continue;
+        RawEntry entry;
+        entry.name = QFile::decodeName(n);
+        entry.hidden = n[0] == '.';
+        switch (e->d_type) {
+        case DT_DIR:
+            entry.isDir = true;
+            break;
+        case DT_REG:
+            break;
+        default: {
+            // Links and file systems that give no type: ask for the target.
+            struct stat st;
+            if (::stat((prefix + n).constData(), &st) == 0)
+                entry.isDir = S_ISDIR(st.st_mode);
+            break;
+        }
+        }
+        entries.append(std::move(entry));
+    }
+}
+
+int info(const QString& path, Info& info) {
+    struct stat st;
+    if (const int err = statEntry(native(path), st))
+        return err;
+    fillInfo(st, path, info);
+    return 0;
+}
+
+int setAttributes(const QString& path, int attributes) {
+    const QByteArray p = native(path);
+    struct stat st;
+    if (::stat(p.constData(), &st) != 0)
+        return errno;
+    mode_t mode = st.st_mode & 07777;
+    if (attributes & attrReadOnly)
+        mode &= ~static_cast<mode_t>(S_IWUSR);
+    else
+        mode |= S_IRUSR | S_IWUSR;
+    if (mode == (st.st_mode & 07777))
+        return 0;
+    return ::chmod(p.constData(), mode) == 0 ? 0 : errno;
+}
+
+QString folderIdentity(const QString& path) {
+    struct stat st;
+    if (::stat(native(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return {};
+    return QStringLiteral("%1:%2")
+        .arg(static_cast<qulonglong>(st.st_dev))
+        .arg(static_cast<qulonglong>(st.st_ino));
+}
+
+int copyReplacing(const QString& source, const QString& folder, const QString& name,
+                  qint64 failAfterBytes, int failErr) {
+    const int in = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return errno;
+    struct stat st;
+    if (::fstat(in, &st) != 0) {
+        const int err = errno;
+        ::close(in);
+        return err;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        ::close(in);
+        return EISDIR;
+    }
+
+    // A hidden name, so that no listing shows the copy while it is written.
+    QByteArray dir = native(folder.isEmpty() ? QStringLiteral(".") : folder);
+    if (!dir.endsWith('/'))
+        dir += '/';
+    QByteArray temp = dir + '.' + native(name) + ".XXXXXX";
+    const int out = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (out < 0) {
+        const int err = errno;
+        ::close(in);
+        return err;
+    }
+
+    int err = 0;
+    qint64 written = 0;
+    static constexpr qint64 kChunk = 1 << 16;
+    QByteArray buffer(kChunk, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), kChunk);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            err = errno;
+            break;
+        }
+        if (n == 0)
+            break;
+        qint64 take = n;
+        if (failAfterBytes >= 0 && written + take > failAfterBytes)
+            take = failAfterBytes - written;
+        if ((err = writeAll(out, buffer.constData(), take)) != 0)
+            break;
+        written += take;
+        if (take < n) {
+            err = failErr;
+            break;
+        }
+    }
+    if (err == 0 && failAfterBytes >= 0 && written >= failAfterBytes)
+        err = failErr;
+    if (err == 0 && ::fchmod(out, st.st_mode & 07777) != 0)
+        err = errno;
+    ::close(in);
+    if (::close(out) != 0 && err == 0)
+        err = errno;
+    if (err == 0 && ::rename(temp.constData(), (dir + native(name)).constData()) != 0)
+        err = errno;
+    if (err != 0)
+        ::unlink(temp.constData());
+    return err;
+}
+
+int removeFile(const QString& path) {
+    return ::unlink(native(path).constData()) == 0 ? 0 : errno;
+}
+
+int makeFolder(const QString& path) {
+    return ::mkdir(native(path).constData(), 0777) == 0 ? 0 : errno;
+}
+
+ReadFile::~ReadFile() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+int ReadFile::open(const QString& path) {
+    fd_ = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0)
+        return errno;
+    struct stat st;
+    if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode))
+        return EISDIR;
+    return 0;
+}
+
+qint64 ReadFile::read(char* buffer, qint64 size, int& err) {
+    for (;;) {
+        const ssize_t n = ::read(fd_, buffer, static_cast<size_t>(size));
+        if (n >= 0)
+            return n;
+        if (errno != EINTR) {
+            err = errno;
+            return -1;
+        }
+    }
+}
+
+int ReadFile::rewind() {
+    return ::lseek(fd_, 0, SEEK_SET) < 0 ? errno : 0;
+}
+
+} // namespace platform::fs::os
