@@ -1,0 +1,189 @@
+#!/usr/bin/env bash
+# Runs the benchmark: bench/run.sh [small] [typical] [large]  (all three by default)
+#
+# Builds the release preset, generates each installation once (kept under
+# build/release/bench-data, keyed by size, seed and generator source), times
+# the floor, engine Scan and Find, Scan through the main window offscreen and
+# under X (xvfb-run), and a grep/sort/comm pipeline (and rg when installed),
+# then prints a table per size and one BENCH line per size.
+#
+# Environment: BRIMSTOW_BENCH_SEED (1), BRIMSTOW_BENCH_RUNS (5, timed runs
+# after one warm-up), BRIMSTOW_BENCH_DATA (folder for the installations).
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+seed=${BRIMSTOW_BENCH_SEED:-1}
+runs=${BRIMSTOW_BENCH_RUNS:-5}
+build=$root/build/release
+data=${BRIMSTOW_BENCH_DATA:-$build/bench-data}
+sizes=("$@")
+[ ${#sizes[@]} -gt 0 ] || sizes=(small typical large)
+cores=$(nproc)
+
+echo "building the release preset..." >&2
+if [ -f "$build/CMakeCache.txt" ]; then
+    cmake --preset release >/dev/null
+else
+    cmake --preset release -G Ninja >/dev/null
+fi
+cmake --build "$build" --target brimstow-gen brimstow-bench >/dev/null
+gen=$build/bench/brimstow-gen
+bench=$build/bench/brimstow-bench
+
+genkey=$(sha1sum "$here/gen.cpp" | cut -c1-8)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The installation of one size, generated once.
+installation() {
+    local dir=$data/$1-s$seed-$genkey
+    if [ ! -f "$dir/manifest.txt" ]; then
+        echo "generating $1 (seed $seed)..." >&2
+        rm -rf "$dir" "$dir.tmp"
+        mkdir -p "$data"
+        "$gen" "$dir.tmp" "$1" "$seed" >&2
+        mv "$dir.tmp" "$dir"
+    fi
+    echo "$dir"
+}
+
+# What a power user types: the names panel gauge lines refer to (the part
+# before "!"), against the upper-cased listing of GAUGES, less the exclusion
+# file. Prints the number of unused gauges it finds.
+peer() { # tool sim program
+    local tool=$1 sim=$2 program=$3 aircraft gauges
+    aircraft=$(find "$sim" -mindepth 1 -maxdepth 1 -type d -iname aircraft | head -n1)
+    gauges=$(find "$sim" -mindepth 1 -maxdepth 1 -type d -iname gauges | head -n1)
+    local re="^ *gauge[^=,]*=[^,!]*"
+    if [ "$tool" = rg ]; then
+        rg -oiN --no-filename --iglob '*.cfg' --iglob '!aircraft.cfg' --iglob '!model.cfg' \
+            --iglob '!sound.cfg' --iglob '!sound/' --iglob '!model/' --iglob '!texture*/' \
+            "$re" "$aircraft" || true
+    else
+        find "$aircraft" -type d \( -iname sound -o -iname model -o -iname 'texture*' \) -prune \
+            -o -type f -iname '*.cfg' ! -iname aircraft.cfg ! -iname model.cfg ! -iname sound.cfg \
+            -print0 | xargs -0 grep -ohiE "$re" || true
+    fi | sed -E 's/^[^=]*= *//; s/ *$//' | tr a-z A-Z | sort -u >"$work/used"
+    ls "$gauges" | grep -i '\.gau$' | sed 's/\.[^.]*$//' | tr a-z A-Z | sort -u >"$work/installed"
+    grep -v '^;' "$program/sysgau.txt" | tr -d '\r' | tr a-z A-Z | sort -u >"$work/excluded"
+    comm -23 "$work/installed" "$work/used" | comm -23 - "$work/excluded" | wc -l
+}
+
+# Median wall time in ms of `runs` runs of a command after one warm-up.
+time_peer() {
+    local t=()
+    peer "$@" >"$work/peer_count"
+    for ((i = 0; i < runs; i++)); do
+        local a b
+        a=$(date +%s%N)
+        peer "$@" >/dev/null
+        b=$(date +%s%N)
+        t+=($(((b - a) / 1000)))
+    done
+    printf '%s\n' "${t[@]}" | sort -n | awk '{v[NR]=$1} END {m = NR % 2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2; printf "%.2f\n", m/1000}'
+}
+
+# value KEY MODE FILE: a field of the RESULT line of MODE.
+value() {
+    awk -v mode="mode=$2" -v key="$1" '$1 == "RESULT" && $2 == mode {
+        for (i = 3; i <= NF; i++) { split($i, kv, "="); if (kv[1] == key) print kv[2] } }' "$3" | head -n1
+}
+
+declare -A per_line_scan per_line_find
+status=0
+summary=()
+
+for size in "${sizes[@]}"; do
+    dir=$(installation "$size")
+    sim=$dir/FS2002
+    program=$dir/Brimstow
+    manifest=$dir/manifest.txt
+    m() { sed -n "s/^$1=//p" "$manifest"; }
+    args=(--sim "$sim" --program "$program" --manifest "$manifest")
+
+    echo "timing $size..." >&2
+    # One process, one run: the floor, the engine and the offscreen window.
+    QT_QPA_PLATFORM=offscreen "$bench" "${args[@]}" --runs "$runs" \
+        --modes floor,floorraw,scan,find,gui >"$work/main.out" || status=1
+    # Under a real X server, with the floor again in the same process.
+    xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb \
+        "$bench" "${args[@]}" --runs "$runs" --modes floor,gui >"$work/x.out" || status=1
+    # Peak memory: each mode alone in its own process, one run.
+    for mode in floor scan find gui; do
+        QT_QPA_PLATFORM=offscreen "$bench" "${args[@]}" --runs 1 --warmup 0 --modes "$mode" \
+            >"$work/mem-$mode.out" || status=1
+    done
+    xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb \
+        "$bench" "${args[@]}" --runs 1 --warmup 0 --modes gui >"$work/mem-guix.out" || status=1
+    grep -h '^CHECK' "$work"/*.out >&2 || true
+
+    peer_grep=$(time_peer grep "$sim" "$program")
+    peer_grep_unused=$(cat "$work/peer_count")
+    peer_rg=
+    if command -v rg >/dev/null; then
+        peer_rg=$(time_peer rg "$sim" "$program")
+    fi
+
+    floor=$(value median_ms floor "$work/main.out")
+    floorraw=$(value median_ms floorraw "$work/main.out")
+    scan=$(value median_ms scan "$work/main.out")
+    find_ms=$(value median_ms find "$work/main.out")
+    gui=$(value median_ms gui "$work/main.out")
+    floor_x=$(value median_ms floor "$work/x.out")
+    gui_x=$(value median_ms gui "$work/x.out")
+    ok=1
+    for f in "$work"/*.out; do
+        grep -q 'ok=0' "$f" && ok=0
+    done
+    lines=$(m gauge_lines)
+    peak() { value peak_kb "$1" "$work/mem-$2.out"; }
+    mb() { awk -v k="$1" 'BEGIN { if (k == "") print "-"; else printf "%.1f", k / 1024 }'; }
+    ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b == "" || b == 0) print "-"; else printf "%.2f", a / b }'; }
+    nsline() { awk -v a="$1" -v n="$lines" 'BEGIN { if (a == "") print "-"; else printf "%.0f", a * 1e6 / n }'; }
+
+    echo
+    echo "== $size: $(m aircraft) aircraft, $(m gauge_files) gauge files, $(m panel_files) panel files" \
+        "($(awk -v b="$(m panel_bytes)" 'BEGIN { printf "%.1f", b / 1048576 }') MB), $lines gauge lines;" \
+        "$cores cores"
+    printf '%-28s %10s %9s %12s %9s\n' figure "median ms" "/ floor" "ns per line" "peak MB"
+    row() { printf '%-28s %10s %9s %12s %9s\n' "$1" "${2:--}" "$3" "$(nsline "$2")" "$4"; }
+    row "floor (TextReader)" "$floor" "1.00" "$(mb "$(peak floor floor)")"
+    row "floor (raw read)" "$floorraw" "$(ratio "$floorraw" "$floor")" "-"
+    row "engine Scan" "$scan" "$(ratio "$scan" "$floor")" "$(mb "$(peak scan scan)")"
+    row "engine Find" "$find_ms" "$(ratio "$find_ms" "$floor")" "$(mb "$(peak find find)")"
+    row "GUI Scan offscreen" "$gui" "$(ratio "$gui" "$floor")" "$(mb "$(peak gui gui)")"
+    row "floor, X process" "$floor_x" "1.00" "-"
+    row "GUI Scan under X" "$gui_x" "$(ratio "$gui_x" "$floor_x")" "$(mb "$(peak gui guix)")"
+    row "grep pipeline peer" "$peer_grep" "$(ratio "$peer_grep" "$floor")" "-"
+    [ -z "$peer_rg" ] || row "rg pipeline peer" "$peer_rg" "$(ratio "$peer_rg" "$floor")" "-"
+    echo "Scan/peer(grep) $(ratio "$scan" "$peer_grep")${peer_rg:+, Scan/peer(rg) $(ratio "$scan" "$peer_rg")};" \
+        "unused: Scan $(value unused scan "$work/main.out"), expected $(m expect_unused)," \
+        "grep peer $peer_grep_unused; missing: Find $(value missing find "$work/main.out"), expected $(m expect_missing)"
+    line="BENCH size=$size nproc=$cores aircraft=$(m aircraft) gauge_files=$(m gauge_files) gauge_lines=$lines"
+    line+=" panel_bytes=$(m panel_bytes) floor_ms=$floor floorraw_ms=$floorraw scan_ms=$scan find_ms=$find_ms"
+    line+=" gui_offscreen_ms=$gui floor_x_ms=$floor_x gui_x_ms=$gui_x peer_grep_ms=$peer_grep"
+    line+=" peer_rg_ms=${peer_rg:--} scan_peak_kb=$(peak scan scan) find_peak_kb=$(peak find find)"
+    line+=" gui_offscreen_peak_kb=$(peak gui gui) gui_x_peak_kb=$(peak gui guix) ok=$ok"
+    echo "$line"
+    summary+=("$line")
+    per_line_scan[$size]=$(awk -v a="$scan" -v n="$lines" 'BEGIN { print a / n }')
+    per_line_find[$size]=$(awk -v a="$find_ms" -v n="$lines" 'BEGIN { print a / n }')
+    if [ "$size" = large ]; then
+        verdict() { if awk "BEGIN { exit !($2) }"; then echo "met     $1"; else echo "MISSED  $1"; fi; }
+        echo
+        echo "targets (large):"
+        verdict "engine Scan <= 1.5 x floor ($(ratio "$scan" "$floor"))" "$scan <= 1.5 * $floor"
+        verdict "engine Find <= 1.5 x floor ($(ratio "$find_ms" "$floor"))" "$find_ms <= 1.5 * $floor"
+        verdict "GUI Scan under X <= 2.5 x floor ($(ratio "$gui_x" "$floor_x"))" "$gui_x <= 2.5 * $floor_x"
+        verdict "engine Scan faster than the grep peer ($scan ms vs $peer_grep ms)" "$scan < $peer_grep"
+        verdict "large GUI Scan peak under X < 200 MB ($(mb "$(peak gui guix)") MB)" "$(peak gui guix) < 200 * 1024"
+        if [ -n "${per_line_scan[typical]:-}" ]; then
+            g=$(awk -v a="${per_line_scan[typical]}" -v b="${per_line_scan[large]}" 'BEGIN { printf "%.1f", (b / a - 1) * 100 }')
+            gf=$(awk -v a="${per_line_find[typical]}" -v b="${per_line_find[large]}" 'BEGIN { printf "%.1f", (b / a - 1) * 100 }')
+            verdict "Scan time per gauge line, typical to large, grows < 30% ($g%)" "$g < 30"
+            verdict "Find time per gauge line, typical to large, grows < 30% ($gf%)" "$gf < 30"
+        fi
+    fi
+done
+exit $status
