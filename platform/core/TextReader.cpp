@@ -179,17 +179,26 @@ QString TextReader::readLine() {
                 d->fill();
                 continue;
             }
-            QString line = d->buffer.mid(d->pos, i - d->pos);
             qsizetype next = i + 1;
             if (data[i] == QLatin1Char('\r') && next < size && data[next] == QLatin1Char('\n'))
                 ++next;
+            if (d->pos == 0 && i > size / 2) {
+                // A long line: hand over the buffer rather than copy it.
+                QString line = std::move(d->buffer);
+                d->buffer = line.mid(next);
+                line.truncate(i);
+                d->pos = d->scan = 0;
+                return line;
+            }
+            QString line = d->buffer.mid(d->pos, i - d->pos);
             d->pos = d->scan = next;
             return line;
         }
         d->scan = size;
         if (!d->fill()) {
-            QString line = d->buffer.mid(d->pos);
-            d->pos = d->scan = d->buffer.size();
+            QString line = d->pos == 0 ? std::move(d->buffer) : d->buffer.mid(d->pos);
+            d->buffer.clear();
+            d->pos = d->scan = 0;
             return line;
         }
     }

@@ -1,0 +1,438 @@
+#include "platform/core/FileSystem.h"
+#include "platform/core/Paths.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cerrno>
+#include <functional>
+#include <memory>
+
+using namespace platform;
+using namespace platform::fs;
+
+namespace {
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray readBytes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return f.readAll();
+}
+
+QStringList allNames(const QString& folder) {
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QStringList readAllLines(const QString& path) {
+    TextReader reader(path);
+    QStringList lines;
+    while (!reader.atEnd())
+        lines.append(reader.readLine());
+    return lines;
+}
+
+// Runs a check both without and with a RunCache, and with the cache warmed
+// by earlier lookups, so the cached paths give the same answers.
+template <typename Check> void withAndWithoutCache(Check check) {
+    check();
+    RunCache cache;
+    check();
+    check();
+    check();
+}
+
+} // namespace
+
+class TestFileSystem : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> tmp_;
+    QString root_;
+
+    QString at(const QString& relative) const {
+        return relative.isEmpty() ? root_ : root_ + QLatin1Char('/') + relative;
+    }
+
+private Q_SLOTS:
+    void init();
+
+    void upperCaseKeepsLength();
+    void lookups_data();
+    void lookups();
+    void listing_data();
+    void listing();
+    void listingsKeepTheirOwnPosition();
+    void attributesAndLength();
+    void missingEntriesThrow();
+    void copyReplacesCaseBlindTarget();
+    void failedCopyKeepsOlderCopy();
+    void deleteAndCreateFolder();
+    void cacheFollowsOwnWrites();
+    void cachedLookupsStayFast();
+    void textReader_data();
+    void textReader();
+    void textReaderLongLine();
+    void writeTextFileWritesCrLf();
+};
+
+void TestFileSystem::init() {
+    tmp_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(tmp_->isValid());
+    root_ = tmp_->path();
+    QDir d(root_);
+    for (const char* folder :
+         {"Aircraft/Cessna/panel", "GAUGES", "dup", ".Prefix/drive_c/Games", "order", "backup"})
+        QVERIFY(d.mkpath(QString::fromLatin1(folder)));
+    writeBytes(at("Aircraft/Cessna/panel/Panel.CFG"), "[Window00]\n");
+    writeBytes(at("fs2002.EXE"), "MZ");
+    for (const char* gauge : {"A.GAU", "b.gau", "Mixed.Gau", "ro.GAU", ".hidden.GAU"})
+        writeBytes(at(QStringLiteral("GAUGES/") + QString::fromLatin1(gauge)), "gauge");
+    QVERIFY(QFile::setPermissions(at("GAUGES/ro.GAU"), QFile::ReadOwner | QFile::ReadGroup));
+    writeBytes(at("dup/x.txt"), "lower");
+    writeBytes(at("dup/X.TXT"), "upper");
+    for (const QString& name : {QStringLiteral("b"), QStringLiteral("_a"), QStringLiteral("A"),
+                                QStringLiteral("\u00e4"), QStringLiteral("Z1")})
+        writeBytes(at(QStringLiteral("order/") + name), "");
+}
+
+void TestFileSystem::upperCaseKeepsLength() {
+    QCOMPARE(upperCase(QStringLiteral("stra\u00dfe gau")), QStringLiteral("STRA\u00dfE GAU"));
+    QCOMPARE(lowerCase(QStringLiteral("\u00c9A")), QStringLiteral("\u00e9a"));
+    QCOMPARE(withTrailingSep(QStringLiteral("/x")), QStringLiteral("/x/"));
+    QCOMPARE(withTrailingSep(QStringLiteral("/")), QStringLiteral("/"));
+    setProgramFolderForTesting(root_);
+    QCOMPARE(programFolder(), root_);
+}
+
+void TestFileSystem::lookups_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<QString>("entry");    // dirEntry
+    QTest::addColumn<QString>("resolved"); // resolvePath, relative to the tree; "-" for none
+
+    QTest::newRow("folder, mask 16") << "aircraft" << 16 << "Aircraft"
+                                     << "Aircraft";
+    QTest::newRow("folder, mask 0") << "AIRCRAFT" << 0 << ""
+                                    << "Aircraft";
+    QTest::newRow("file in upper case") << "gauges/MIXED.GAU" << 0 << "Mixed.Gau"
+                                        << "GAUGES/Mixed.Gau";
+    QTest::newRow("file, mask 16") << "GAUGES/a.gau" << 16 << "A.GAU"
+                                   << "GAUGES/A.GAU";
+    QTest::newRow("read-only file") << "gauges/RO.GAU" << 0 << "ro.GAU"
+                                    << "GAUGES/ro.GAU";
+    QTest::newRow("hidden file") << "GAUGES/.HIDDEN.GAU" << 0 << ""
+                                 << "GAUGES/.hidden.GAU";
+    QTest::newRow("exact spelling first") << "dup/x.txt" << 0 << "x.txt"
+                                          << "dup/x.txt";
+    QTest::newRow("else first in listing order") << "DUP/X.txt" << 0 << "X.TXT"
+                                                 << "dup/X.TXT";
+    QTest::newRow("deep path") << "AIRCRAFT/CESSNA/PANEL/panel.cfg" << 0 << "Panel.CFG"
+                               << "Aircraft/Cessna/panel/Panel.CFG";
+    QTest::newRow("trailing separator") << "aircraft/cessna/" << 16 << "panel"
+                                        << "Aircraft/Cessna";
+    QTest::newRow("doubled separator") << "GAUGES//a.gau" << 0 << "A.GAU"
+                                       << "GAUGES/A.GAU";
+    QTest::newRow("hidden folder on the way") << ".PREFIX/DRIVE_C/games" << 16 << "Games"
+                                              << ".Prefix/drive_c/Games";
+    QTest::newRow("missing file") << "GAUGES/none.gau" << 0 << ""
+                                  << "-";
+    QTest::newRow("missing folder") << "nowhere/a.gau" << 0 << ""
+                                    << "-";
+    QTest::newRow("file used as folder") << "fs2002.exe/x" << 0 << ""
+                                         << "-";
+    QTest::newRow("sim marks") << "FS2002.exe" << 0 << "fs2002.EXE"
+                               << "fs2002.EXE";
+}
+
+void TestFileSystem::lookups() {
+    QFETCH(QString, path);
+    QFETCH(int, mask);
+    QFETCH(QString, entry);
+    QFETCH(QString, resolved);
+    const QString full = at(path);
+    const QString expected = resolved == QLatin1String("-") ? QString() : at(resolved);
+    withAndWithoutCache([&] {
+        QCOMPARE(dirEntry(full, mask), entry);
+        QCOMPARE(resolvePath(full), expected);
+    });
+}
+
+void TestFileSystem::listing_data() {
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<QStringList>("names");
+
+    const QStringList gauges{"A.GAU", "b.gau", "Mixed.Gau", "ro.GAU"};
+    QTest::newRow("*.GAU") << "GAUGES/*.GAU" << 0 << gauges;
+    QTest::newRow("*.gau lower") << "gauges/*.gau" << 0 << gauges;
+    QTest::newRow("*.* plain files") << "*.*" << 0 << QStringList{"fs2002.EXE"};
+    QTest::newRow("*.* with folders")
+        << "*.*" << 16 << QStringList{"Aircraft", "backup", "dup", "fs2002.EXE", "GAUGES", "order"};
+    QTest::newRow("folder with separator") << "gauges/" << 16 << gauges;
+    QTest::newRow("* matches names without a dot")
+        << "order/*" << 0 << QStringList{"A", "b", "Z1", "_a", "\u00e4"};
+    QTest::newRow("?") << "GAUGES/?.gau" << 0 << QStringList{"A.GAU", "b.gau"};
+    QTest::newRow("prefix and star") << "GAUGES/m*" << 0 << QStringList{"Mixed.Gau"};
+    QTest::newRow("star in the middle") << "GAUGES/*x*.g?u" << 0 << QStringList{"Mixed.Gau"};
+    QTest::newRow("ties by exact name") << "DUP/*.txt" << 0 << QStringList{"X.TXT", "x.txt"};
+    QTest::newRow("one exact name")
+        << "aircraft/CESSNA/panel/PANEL.CFG" << 0 << QStringList{"Panel.CFG"};
+    QTest::newRow("subfolders only, no own or parent entry")
+        << "Aircraft/Cessna/" << 16 << QStringList{"panel"};
+    QTest::newRow("empty folder") << "backup/*.*" << 16 << QStringList{};
+    QTest::newRow("missing folder") << "nowhere/*.*" << 16 << QStringList{};
+    QTest::newRow("no match") << "GAUGES/*.cfg" << 0 << QStringList{};
+}
+
+void TestFileSystem::listing() {
+    QFETCH(QString, pattern);
+    QFETCH(int, mask);
+    QFETCH(QStringList, names);
+    Listing listing(at(pattern), mask);
+    QCOMPARE(listing.names(), names);
+    QStringList got;
+    for (QString n = listing.next(); !n.isEmpty(); n = listing.next())
+        got.append(n);
+    QCOMPARE(got, names);
+    QCOMPARE(listing.next(), QString());
+}
+
+void TestFileSystem::listingsKeepTheirOwnPosition() {
+    Listing outer(at("GAUGES/*.GAU"), 0);
+    QCOMPARE(outer.next(), QStringLiteral("A.GAU"));
+    Listing inner(at("order/*"), 0);
+    QCOMPARE(inner.next(), QStringLiteral("A"));
+    QCOMPARE(dirEntry(at("aircraft"), 16), QStringLiteral("Aircraft"));
+    QCOMPARE(outer.next(), QStringLiteral("b.gau"));
+    QCOMPARE(inner.next(), QStringLiteral("b"));
+}
+
+void TestFileSystem::attributesAndLength() {
+    QCOMPARE(attributes(at("AIRCRAFT")) & attrDirectory, int(attrDirectory));
+    QVERIFY(isFolder(at("aircraft/cessna")));
+    QVERIFY(!isFolder(at("gauges/a.gau")));
+    QCOMPARE(attributes(at("GAUGES/A.GAU")) & (attrReadOnly | attrDirectory), 0);
+
+    const QString ro = at("GAUGES/RO.GAU");
+    QCOMPARE(attributes(ro) & attrReadOnly, int(attrReadOnly));
+    setAttributes(ro, attrNormal);
+    QCOMPARE(attributes(ro) & attrReadOnly, 0);
+    QVERIFY(QFileInfo(at("GAUGES/ro.GAU")).permissions() & QFile::WriteOwner);
+    setAttributes(ro, attrReadOnly);
+    QCOMPARE(attributes(ro) & attrReadOnly, int(attrReadOnly));
+
+    QCOMPARE(fileLength(at("gauges/mixed.gau")), qint64(5));
+    // Lengths beyond 4 GiB: a sparse file costs no disk space.
+    QFile big(at("GAUGES/BIG.GAU"));
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    const qint64 length = (qint64(5) << 30) + 7;
+    QVERIFY(big.resize(length));
+    big.close();
+    QCOMPARE(fileLength(at("gauges/big.gau")), length);
+    QCOMPARE(folderIdentity(at("AIRCRAFT")), folderIdentity(at("aircraft/cessna/..")));
+    QVERIFY(folderIdentity(at("aircraft")) != folderIdentity(at("gauges")));
+    QCOMPARE(folderIdentity(at("fs2002.exe")), QString());
+}
+
+void TestFileSystem::missingEntriesThrow() {
+    const QString missing = at("GAUGES/NONE.GAU");
+    const std::function<void()> calls[] = {
+        [&] { attributes(missing); },
+        [&] { setAttributes(missing, attrNormal); },
+        [&] { fileLength(missing); },
+        [&] { deleteFile(missing); },
+        [&] { copyFile(missing, at("backup/NONE.GAU")); },
+        [&] { copyFile(at("gauges/a.gau"), at("nowhere/A.GAU")); },
+        [&] { TextReader reader(missing); },
+        [&] { createFolder(at("nowhere/new")); },
+    };
+    for (const auto& call : calls) {
+        try {
+            call();
+            QFAIL("no error thrown");
+        } catch (const Error& e) {
+            QCOMPARE(e.number(), ENOENT);
+            QVERIFY2(e.description().contains(QStringLiteral("No such file")),
+                     qPrintable(e.description()));
+            QVERIFY2(e.description().contains(root_), qPrintable(e.description()));
+        }
+    }
+}
+
+void TestFileSystem::copyReplacesCaseBlindTarget() {
+    writeBytes(at("backup/a.gau"), "older copy");
+    copyFile(at("GAUGES/A.GAU"), at("backup/A.GAU"));
+    QCOMPARE(allNames(at("backup")), QStringList{"a.gau"});
+    QCOMPARE(readBytes(at("backup/a.gau")), QByteArray("gauge"));
+
+    // A new copy takes the name as given; a read-only source copies.
+    copyFile(at("gauges/ro.gau"), at("BACKUP/RO.GAU"));
+    QCOMPARE(allNames(at("backup")), (QStringList{"RO.GAU", "a.gau"}));
+    QCOMPARE(readBytes(at("backup/RO.GAU")), QByteArray("gauge"));
+}
+
+void TestFileSystem::failedCopyKeepsOlderCopy() {
+    QByteArray big(300000, 'g');
+    writeBytes(at("GAUGES/BIG.GAU"), big);
+    writeBytes(at("backup/BIG.GAU"), "older copy");
+    for (const qint64 failAt : {qint64(0), qint64(3), qint64(200000)}) {
+        injectCopyFailureForTesting(failAt, ENOSPC);
+        try {
+            copyFile(at("gauges/big.gau"), at("backup/big.gau"));
+            QFAIL("the copy did not fail");
+        } catch (const Error& e) {
+            QCOMPARE(e.number(), ENOSPC);
+            QVERIFY(e.description().contains(QStringLiteral("backup")));
+        }
+        QCOMPARE(readBytes(at("backup/BIG.GAU")), QByteArray("older copy"));
+        QCOMPARE(allNames(at("backup")), QStringList{"BIG.GAU"});
+    }
+    // The failure was for one copy only.
+    copyFile(at("gauges/big.gau"), at("backup/big.gau"));
+    QCOMPARE(readBytes(at("backup/BIG.GAU")), big);
+}
+
+void TestFileSystem::deleteAndCreateFolder() {
+    deleteFile(at("GAUGES/RO.GAU")); // read-only: the folder's permission decides
+    deleteFile(at("gauges/mixed.GAU"));
+    QCOMPARE(allNames(at("GAUGES")), (QStringList{".hidden.GAU", "A.GAU", "b.gau"}));
+
+    createFolder(at("BACKUP/Saved"));
+    QVERIFY(QFileInfo(at("backup/Saved")).isDir());
+    createFolder(at("NewBackup/"));
+    QVERIFY(QFileInfo(at("NewBackup")).isDir());
+    try {
+        createFolder(at("backup/SAVED"));
+        QFAIL("created a second folder of the same name");
+    } catch (const Error& e) {
+        QCOMPARE(e.number(), EEXIST);
+    }
+    try {
+        deleteFile(at("Aircraft"));
+        QFAIL("deleted a folder");
+    } catch (const Error& e) {
+        QVERIFY(e.number() != 0);
+    }
+}
+
+void TestFileSystem::cacheFollowsOwnWrites() {
+    RunCache cache;
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(dirEntry(at("backup/A.GAU"), 0), QString());
+        QCOMPARE(dirEntry(at("GAUGES/B.GAU"), 0), QStringLiteral("b.gau"));
+    }
+    copyFile(at("gauges/b.gau"), at("backup/B.GAU"));
+    QCOMPARE(dirEntry(at("backup/b.gau"), 0), QStringLiteral("B.GAU"));
+    deleteFile(at("GAUGES/B.GAU"));
+    QCOMPARE(dirEntry(at("GAUGES/B.GAU"), 0), QString());
+    QCOMPARE(resolvePath(at("GAUGES/B.GAU")), QString());
+    createFolder(at("backup/Old"));
+    QCOMPARE(dirEntry(at("BACKUP/OLD"), 16), QStringLiteral("Old"));
+    QCOMPARE(dirEntry(at("BACKUP/OLD"), 0), QString());
+    writeTextFile(at("backup/REPORT.TXT"), {"x"});
+    QCOMPARE(dirEntry(at("backup/report.txt"), 0), QStringLiteral("REPORT.TXT"));
+
+    // Among names that differ in case only, deleting the first leaves the next.
+    deleteFile(at("dup/X.TXT"));
+    QCOMPARE(dirEntry(at("DUP/X.Txt"), 0), QStringLiteral("x.txt"));
+}
+
+void TestFileSystem::cachedLookupsStayFast() {
+    // 20,000 gauges spelled in lower case, looked up by upper-case names: with
+    // a cache each lookup must not list the folder again.
+    const int count = 20000;
+    const QString gauges = at("many");
+    QVERIFY(QDir(root_).mkdir(QStringLiteral("many")));
+    for (int i = 0; i < count; ++i)
+        writeBytes(gauges + QStringLiteral("/gauge%1.gau").arg(i), "");
+    QElapsedTimer timer;
+    timer.start();
+    RunCache cache;
+    const QString asked = at("MANY/");
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("GAUGE%1.GAU").arg(i);
+        if (dirEntry(asked + name, 0).isEmpty() || fileLength(asked + name) != 0)
+            QFAIL(qPrintable(name));
+    }
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+}
+
+void TestFileSystem::textReader_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+
+    const QString e = QStringLiteral("\u00e9");
+    QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << QStringList{"a", "b"};
+    QTest::newRow("LF, no final end") << QByteArray("a\nb") << QStringList{"a", "b"};
+    QTest::newRow("lone CR") << QByteArray("a\rb\r") << QStringList{"a", "b"};
+    QTest::newRow("mixed and empty lines")
+        << QByteArray("a\r\n\nb\r\rc\n\r\n") << QStringList{"a", "", "b", "", "c", ""};
+    QTest::newRow("empty file") << QByteArray() << QStringList{};
+    QTest::newRow("one line end") << QByteArray("\r\n") << QStringList{""};
+    QTest::newRow("UTF-8") << QByteArray("Flugsimulator \xc3\xa9\n")
+                           << QStringList{"Flugsimulator " + e};
+    QTest::newRow("UTF-8 BOM") << QByteArray("\xef\xbb\xbf\xc3\xa9") << QStringList{e};
+    QTest::newRow("UTF-16LE BOM") << QByteArray("\xff\xfe\xe9\x00\r\x00\n\x00x\x00", 10)
+                                  << QStringList{e, "x"};
+    QTest::newRow("UTF-16BE BOM") << QByteArray("\xfe\xff\x00\xe9\x00\r\x00x", 8)
+                                  << QStringList{e, "x"};
+    QTest::newRow("Windows-1252") << QByteArray("caf\xe9 \x80\r\n")
+                                  << QStringList{"caf" + e + " \u20ac"};
+    QTest::newRow("overlong UTF-8 is not UTF-8")
+        << QByteArray("\xc0\xaf") << QStringList{"\u00c0\u00af"};
+    QTest::newRow("cut UTF-8 sequence at the end") << QByteArray("a\xc3") << QStringList{"a\u00c3"};
+
+    // The decision covers the whole file, not its first chunk.
+    QByteArray late(100000, 'a');
+    late.prepend("\xc3\xa9\n");
+    late.append("\xe9");
+    QTest::newRow("invalid UTF-8 far in")
+        << late << QStringList{"\u00c3\u00a9", QString(100000, 'a') + e};
+    // A CR LF split between two reads stays one line end.
+    QByteArray split(65535, 'b');
+    split.append("\r\nc");
+    QTest::newRow("CR LF across reads") << split << QStringList{QString(65535, 'b'), "c"};
+}
+
+void TestFileSystem::textReader() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    writeBytes(at("Text.Cfg"), bytes);
+    QCOMPARE(readAllLines(at("TEXT.CFG")), lines);
+}
+
+void TestFileSystem::textReaderLongLine() {
+    const qsizetype length = 50 * 1024 * 1024;
+    QByteArray bytes(length, 'x');
+    bytes.append("\r\nend\r\n");
+    writeBytes(at("long.cfg"), bytes);
+    bytes.clear();
+    TextReader reader(at("long.cfg"));
+    const QString first = reader.readLine();
+    QCOMPARE(first.size(), length);
+    QCOMPARE(reader.readLine(), QStringLiteral("end"));
+    QVERIFY(reader.atEnd());
+}
+
+void TestFileSystem::writeTextFileWritesCrLf() {
+    writeBytes(at("missinggauges.txt"), "older report that is longer");
+    writeTextFile(at("MISSINGGAUGES.TXT"), {"A.GAU", "", "caf\u00e9"});
+    QCOMPARE(allNames(root_).filter(QStringLiteral(".txt"), Qt::CaseInsensitive),
+             QStringList{"missinggauges.txt"});
+    QCOMPARE(readBytes(at("missinggauges.txt")), QByteArray("A.GAU\r\n\r\ncaf\xc3\xa9\r\n"));
+    writeTextFile(at("empty.txt"), {});
+    QCOMPARE(readBytes(at("empty.txt")), QByteArray());
+}
+
+QTEST_GUILESS_MAIN(TestFileSystem)
+#include "tst_filesystem.moc"
