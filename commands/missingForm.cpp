@@ -1,0 +1,112 @@
+#include "missingForm.h"
+
+#include "engine/GauModule.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/Paths.h"
+#include "platform/gui/Dialogs.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+
+namespace {
+
+int twipsToPixels(int twips, int dpi) {
+    return (twips * dpi + 720) / 1440;
+}
+
+} // namespace
+
+missingForm::missingForm(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName(QStringLiteral("missingForm"));
+    setWindowTitle(QStringLiteral("Brimstow - Missing Gauges"));
+
+    const int dx = logicalDpiX();
+    const int dy = logicalDpiY();
+    auto place = [dx, dy](QWidget* w, int left, int top, int width, int height) {
+        w->setGeometry(twipsToPixels(left, dx), twipsToPixels(top, dy), twipsToPixels(width, dx),
+                       twipsToPixels(height, dy));
+    };
+
+    lstMissing = new QListWidget(this);
+    lstMissing->setObjectName(QStringLiteral("lstMissing"));
+    lstMissing->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstMissing->setSortingEnabled(false);
+    place(lstMissing, 120, 120, 9135, 3570);
+
+    cmdWrite = new QPushButton(QStringLiteral("&Write to file"), this);
+    cmdWrite->setObjectName(QStringLiteral("cmdWrite"));
+    place(cmdWrite, 6720, 3840, 1260, 345);
+
+    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    place(cmdOK, 8040, 3840, 1260, 345);
+
+    // Enter presses cmdWrite wherever the focus is, also on cmdOK.
+    cmdOK->setAutoDefault(false);
+    cmdWrite->setAutoDefault(false);
+    cmdWrite->setDefault(true);
+
+    connect(cmdWrite, &QPushButton::clicked, this,
+            [this] { platform::ui::guarded(this, [this] { cmdWriteClick(); }); });
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOKClick(); });
+
+    setFixedSize(twipsToPixels(9330, dx), twipsToPixels(4245, dy));
+    Load();
+}
+
+void missingForm::Load() {
+    const qsizetype count = GauModule::colGauMissing.size();
+    for (qsizetype i = 0; i < count; ++i)
+        lstMissing->addItem(GauModule::colGauMissing.at(i));
+}
+
+QString missingForm::reportPath() {
+    return platform::programFolder() + platform::kSep + QStringLiteral("MISSINGGAUGES.TXT");
+}
+
+void missingForm::cmdWriteClick() {
+    QStringList lines;
+    const int count = lstMissing->count();
+    for (int i = 0; i < count; ++i)
+        lines.append(lstMissing->item(i)->text());
+    platform::fs::writeTextFile(reportPath(), lines);
+
+    platform::ui::Message message;
+    message.text = QStringLiteral("WRITTEN FILE ") +
+                   platform::upperCase(platform::displayPath(platform::programFolder())) +
+                   platform::kSep + QStringLiteral("MISSINGGAUGES.TXT");
+    message.icon = platform::ui::Icon::None;
+    message.buttons = platform::ui::Buttons::Ok;
+    platform::ui::showMessage(this, message);
+}
+
+void missingForm::cmdOKClick() {
+    accept();
+}
+
+void missingForm::keyPressEvent(QKeyEvent* event) {
+    // Esc writes the report, as Enter does; the window stays open.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        cmdWrite->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void missingForm::showEvent(QShowEvent* event) {
+    if (QScreen* where = screen())
+        move(where->availableGeometry().center() - rect().center());
+    QDialog::showEvent(event);
+}
+
+void missingForm::closeEvent(QCloseEvent* event) {
+    // There is no close box; a close request from the window manager is
+    // taken as OK.
+    cmdOKClick();
+    event->accept();
+}

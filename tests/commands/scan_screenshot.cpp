@@ -1,0 +1,45 @@
+// Grabs the main window after a Scan of a sample installation, for the
+// README: brimstow_scan_screenshot <sample dir> <out.png>. Run it with
+// QT_QPA_PLATFORM=offscreen; WINEPREFIX is set to the sample's prefix.
+#include "app/MainForm.h"
+#include "commands/Commands.h"
+#include "platform/core/Paths.h"
+#include "platform/gui/Dialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTest>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <sample dir> <out.png>\n", argv[0]);
+        return 2;
+    }
+    const QString sample = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    qputenv("WINEPREFIX", QFile::encodeName(sample + "/prefix"));
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Brimstow"));
+    platform::setProgramFolderForTesting(sample + "/program");
+
+    bool boxShown = false;
+    platform::ui::setMessageHandler([&](const platform::ui::Message& m) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
+        boxShown = true;
+        return platform::ui::Answer::Ok;
+    });
+
+    MainForm form;
+    commands::connectCommands(form);
+    form.Load();
+    form.show();
+    form.activateWindow();
+    QTest::qWaitForWindowActive(&form);
+    form.cmdScan->click();
+    QTest::qWait(100);
+    if (boxShown)
+        return 1;
+    return form.grab().save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+}

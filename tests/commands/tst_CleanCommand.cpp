@@ -1,0 +1,227 @@
+#include "CommandFixture.h"
+
+#include "platform/core/FileSystem.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace {
+
+// Cessna is used; Keep, Old_Radio and zz_nav are not, and the user unchecks
+// Keep before cleaning.
+void makeInstallation(SimFixture& sim, bool readOnly) {
+    sim.panel("C172/panel/panel.cfg", {"Cessna"});
+    sim.gauge("Cessna.gau", 1200);
+    sim.gauge("Keep.gau", 100);
+    sim.gauge("Old_Radio.gau", 50000);
+    sim.gauge("zz_nav.GAU", 3000, readOnly);
+}
+
+void scanAndUncheckKeep(TestForm& form, const SimFixture& sim) {
+    form.openFolder(sim.fs2002());
+    form.cmdScan->click();
+    form.setChecked("KEEP", false);
+    QCOMPARE(form.checkedItems(), QStringList({"OLD_RADIO", "ZZ_NAV"}));
+    QVERIFY(form.cmdClean->isEnabled());
+}
+
+const QStringList kAllGauges{"Cessna.gau", "Keep.gau", "Old_Radio.gau", "zz_nav.GAU"};
+
+} // namespace
+
+class CleanCommandTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { setUpTestEnvironment(); }
+    void backsUpThenDeletesCheckedGauges_data();
+    void backsUpThenDeletesCheckedGauges();
+    void answeringNoChangesNothing();
+    void menuCleanOnEmptyListAsksAndCompletes();
+    void failureBeforeDeletingLeavesEveryGauge_data();
+    void failureBeforeDeletingLeavesEveryGauge();
+    void itemsReachingOneFileDeleteItOnce();
+};
+
+void CleanCommandTest::backsUpThenDeletesCheckedGauges_data() {
+    QTest::addColumn<bool>("backup");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<bool>("olderCopy");
+    QTest::newRow("backup on") << true << false << false;
+    QTest::newRow("backup off") << false << false << false;
+    QTest::newRow("read-only gauge, backup on") << true << true << false;
+    QTest::newRow("read-only gauge, backup off") << false << true << false;
+    QTest::newRow("older copy in other case replaced") << true << false << true;
+}
+
+void CleanCommandTest::backsUpThenDeletesCheckedGauges() {
+    QFETCH(bool, backup);
+    QFETCH(bool, readOnly);
+    QFETCH(bool, olderCopy);
+    SimFixture sim;
+    makeInstallation(sim, readOnly);
+    if (olderCopy)
+        SimFixture::writeFile(sim.backup() + "/old_radio.gau", "an older copy");
+    const QByteArray radio = SimFixture::readFile(sim.gauges() + "/Old_Radio.gau");
+    const QByteArray nav = SimFixture::readFile(sim.gauges() + "/zz_nav.GAU");
+    Seam seam;
+    TestForm form;
+    QCOMPARE(form.cPathBackup, sim.backup());
+    if (!backup) {
+        form.chkBackup->click();
+        QCOMPARE(form.cPathBackup, QString());
+    }
+    scanAndUncheckKeep(form, sim);
+    form.msgs.clear();
+
+    form.cmdClean->click();
+
+    QCOMPARE(seam.texts(), QStringList({"Are you sure?", "Operation complete"}));
+    QCOMPARE(seam.messages[0].title, "Brimstow");
+    QCOMPARE(seam.messages[0].icon, platform::ui::Icon::Question);
+    QCOMPARE(seam.messages[0].buttons, platform::ui::Buttons::YesNo);
+    QCOMPARE(seam.messages[1].title, "Brimstow");
+    QCOMPARE(seam.messages[1].icon, platform::ui::Icon::Information);
+    QCOMPARE(seam.messages[1].buttons, platform::ui::Buttons::Ok);
+
+    QStringList progress;
+    if (backup)
+        progress << "Saving gauge OLD_RADIO"
+                 << "Saving gauge ZZ_NAV";
+    progress << "Deleting gauge OLD_RADIO"
+             << "Deleting gauge ZZ_NAV" << QString();
+    QCOMPARE(form.msgs, progress);
+
+    QCOMPARE(SimFixture::names(sim.gauges()), QStringList({"Cessna.gau", "Keep.gau"}));
+    if (backup) {
+        const QString radioCopy = sim.backup() + (olderCopy ? "/old_radio.gau" : "/OLD_RADIO.GAU");
+        QCOMPARE(SimFixture::names(sim.backup()).size(), 2);
+        QCOMPARE(SimFixture::readFile(radioCopy), radio);
+        QCOMPARE(SimFixture::readFile(sim.backup() + "/ZZ_NAV.GAU"), nav);
+    } else {
+        QCOMPARE(SimFixture::names(sim.backup()), QStringList());
+    }
+
+    QCOMPARE(form.GauList->count(), 0);
+    QCOMPARE(form.lblMsg->text(), QString());
+    QCOMPARE(form.lblSpace->text(), QString());
+    QCOMPARE(form.lblMsgBottom->text(), QString());
+    QVERIFY(!form.cmdClean->isEnabled());
+    QVERIFY(!form.mnuClean->isEnabled());
+}
+
+void CleanCommandTest::answeringNoChangesNothing() {
+    SimFixture sim;
+    makeInstallation(sim, false);
+    Seam seam;
+    TestForm form;
+    scanAndUncheckKeep(form, sim);
+    const QString space = form.lblSpace->text();
+    seam.answers << platform::ui::Answer::No;
+
+    form.mnuClean->trigger();
+
+    QCOMPARE(seam.texts(), QStringList{"Are you sure?"});
+    QCOMPARE(SimFixture::names(sim.gauges()), kAllGauges);
+    QCOMPARE(SimFixture::names(sim.backup()), QStringList());
+    QCOMPARE(form.checkedItems(), QStringList({"OLD_RADIO", "ZZ_NAV"}));
+    QCOMPARE(form.items().size(), 4);
+    QCOMPARE(form.lblSpace->text(), space);
+    QVERIFY(form.cmdClean->isEnabled());
+    QVERIFY(form.mnuClean->isEnabled());
+}
+
+void CleanCommandTest::menuCleanOnEmptyListAsksAndCompletes() {
+    SimFixture sim;
+    makeInstallation(sim, false);
+    Seam seam;
+    TestForm form;
+    form.openFolder(sim.fs2002());
+    QVERIFY(!form.cmdClean->isEnabled());
+    QVERIFY(form.mnuClean->isEnabled());
+
+    form.mnuClean->trigger();
+
+    QCOMPARE(seam.texts(), QStringList({"Are you sure?", "Operation complete"}));
+    QCOMPARE(SimFixture::names(sim.gauges()), kAllGauges);
+    QCOMPARE(SimFixture::names(sim.backup()), QStringList());
+    QVERIFY(!form.mnuClean->isEnabled());
+}
+
+void CleanCommandTest::failureBeforeDeletingLeavesEveryGauge_data() {
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("GAUGES chosen as backup folder") << "gauges";
+    QTest::newRow("GAUGES reached through a link") << "link";
+    QTest::newRow("backup folder missing") << "missing";
+    QTest::newRow("backup folder not writable") << "read-only";
+    QTest::newRow("copy fails part-way") << "inject";
+    QTest::newRow("second copy fails") << "second";
+}
+
+void CleanCommandTest::failureBeforeDeletingLeavesEveryGauge() {
+    QFETCH(QString, failure);
+    if (failure == "read-only" && geteuid() == 0)
+        QSKIP("root writes into any folder");
+    SimFixture sim;
+    makeInstallation(sim, false);
+    SimFixture::writeFile(sim.backup() + "/OLD_RADIO.GAU", "an older copy");
+    Seam seam;
+    TestForm form;
+    scanAndUncheckKeep(form, sim);
+
+    if (failure == "gauges") {
+        form.cPathBackup = sim.gauges();
+    } else if (failure == "link") {
+        QVERIFY(QFile::link(sim.gauges(), sim.program() + "/gauges-link"));
+        form.cPathBackup = sim.program() + "/gauges-link";
+    } else if (failure == "missing") {
+        form.cPathBackup = sim.program() + "/nowhere";
+    } else if (failure == "read-only") {
+        QFile::setPermissions(sim.backup(), QFile::ReadOwner | QFile::ExeOwner);
+    } else if (failure == "inject") {
+        platform::fs::injectCopyFailureForTesting(100, ENOSPC);
+    } else if (failure == "second") {
+        QVERIFY(QDir().mkdir(sim.backup() + "/ZZ_NAV.GAU"));
+    }
+
+    form.cmdClean->click();
+    QFile::setPermissions(sim.backup(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QVERIFY2(seam.fatalShown(), qPrintable(seam.texts().join(" | ")));
+    QVERIFY(!seam.texts().contains("Operation complete"));
+    QCOMPARE(SimFixture::names(sim.gauges()), kAllGauges);
+    QVERIFY(form.msgs.filter("Deleting gauge").isEmpty());
+    if (failure == "gauges" || failure == "link")
+        QVERIFY(form.msgs.filter("Saving gauge").isEmpty());
+    if (failure != "second") // a failed copy keeps the older one whole
+        QCOMPARE(SimFixture::readFile(sim.backup() + "/OLD_RADIO.GAU"), "an older copy");
+}
+
+void CleanCommandTest::itemsReachingOneFileDeleteItOnce() {
+    SimFixture sim;
+    sim.gauge("DUP.GAU", 10);
+    sim.gauge("dup.gau", 20);
+    Seam seam;
+    TestForm form;
+    form.openFolder(sim.fs2002());
+    form.cmdScan->click();
+    QCOMPARE(form.checkedItems(), QStringList({"DUP", "DUP"}));
+
+    form.cmdClean->click();
+
+    QCOMPARE(seam.texts(), QStringList({"Are you sure?", "Operation complete"}));
+    QCOMPARE(SimFixture::names(sim.gauges()), QStringList{"dup.gau"});
+    QCOMPARE(SimFixture::names(sim.backup()), QStringList{"DUP.GAU"});
+    QCOMPARE(SimFixture::readFile(sim.backup() + "/DUP.GAU"), QByteArray(10, 'D'));
+}
+
+QTEST_MAIN(CleanCommandTest)
+#include "tst_CleanCommand.moc"

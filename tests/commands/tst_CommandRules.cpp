@@ -1,0 +1,149 @@
+#include "CommandFixture.h"
+
+#include "engine/GauModule.h"
+#include "platform/core/Paths.h"
+#include "platform/gui/Editor.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+void makeInstallation(SimFixture& sim) {
+    sim.panel("C172/panel.cfg", {"Cessna", "Missing_One"});
+    sim.gauge("Cessna.gau", 1200);
+    sim.gauge("Old_Radio.gau", 50000);
+    sim.gauge("Spare.gau", 3000);
+}
+
+} // namespace
+
+class CommandRulesTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { setUpTestEnvironment(); }
+    void commandsDuringAYieldDoNothing_data();
+    void commandsDuringAYieldDoNothing();
+    void closingDuringACommandStopsIt_data();
+    void closingDuringACommandStopsIt();
+    void editExclusionFileOpensItCreatingItWhenMissing_data();
+    void editExclusionFileOpensItCreatingItWhenMissing();
+};
+
+void CommandRulesTest::commandsDuringAYieldDoNothing_data() {
+    QTest::addColumn<QString>("running");
+    QTest::newRow("during Scan") << "scan";
+    QTest::newRow("during Find") << "find";
+}
+
+void CommandRulesTest::commandsDuringAYieldDoNothing() {
+    QFETCH(QString, running);
+    SimFixture sim;
+    makeInstallation(sim);
+    Seam seam;
+    TestForm form;
+    form.openFolder(sim.fs2002());
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    seam.dialog = [](QDialog*) { return 0; };
+
+    bool busy = false;
+    int yieldsSeen = -1;
+    form.atYield = [&] {
+        busy = form.commandRunning();
+        yieldsSeen = form.yields;
+        form.cmdScan->click();
+        form.mnuScan->trigger();
+        form.mnuClean->trigger(); // would ask "Are you sure?"
+        form.cmdFind->click();    // would report or open the window
+        form.mnuFind->trigger();
+    };
+    if (running == "scan")
+        form.cmdScan->click();
+    else
+        form.cmdFind->click();
+
+    QVERIFY(busy);
+    QCOMPARE(yieldsSeen, 1);
+    QVERIFY(!seam.fatalShown());
+    if (running == "scan") {
+        QCOMPARE(seam.messages.size(), 0);
+        QCOMPARE(seam.dialogs, 0);
+        QCOMPARE(form.items(), QStringList({"CESSNA", "OLD_RADIO", "SPARE"}));
+        QCOMPARE(form.checkedItems(), QStringList({"OLD_RADIO", "SPARE"}));
+        QCOMPARE(GauModule::colGauUsed, QStringList({"CESSNA", "MISSING_ONE"}));
+    } else {
+        QCOMPARE(seam.messages.size(), 0);
+        QCOMPARE(seam.dialogs, 1);
+        QCOMPARE(GauModule::colGauMissing.size(), 1);
+        QCOMPARE(form.GauList->count(), 0);
+    }
+}
+
+void CommandRulesTest::closingDuringACommandStopsIt_data() {
+    QTest::addColumn<QString>("running");
+    QTest::newRow("Scan") << "scan";
+    QTest::newRow("Find") << "find";
+}
+
+void CommandRulesTest::closingDuringACommandStopsIt() {
+    QFETCH(QString, running);
+    SimFixture sim;
+    makeInstallation(sim);
+    Seam seam;
+    TestForm form;
+    form.openFolder(sim.fs2002());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    seam.dialog = [](QDialog*) { return 0; };
+    form.atYield = [&] { form.close(); };
+
+    if (running == "scan")
+        form.cmdScan->click();
+    else
+        form.cmdFind->click();
+
+    QCOMPARE(form.yields, 1); // no step went on after the stop
+    QVERIFY(!form.commandRunning());
+    QCOMPARE(seam.dialogs, 0);
+    QVERIFY(!seam.texts().contains("There aren't missing gauges"));
+    QVERIFY(seam.texts().filter("There aren't gauges").isEmpty());
+    QCOMPARE(form.GauList->count(), 0);
+    QTRY_VERIFY(!form.isVisible());
+    QCOMPARE(SimFixture::names(sim.gauges()),
+             QStringList({"Cessna.gau", "Old_Radio.gau", "Spare.gau"}));
+    QVERIFY(!SimFixture::exists(sim.program() + "/MISSINGGAUGES.TXT"));
+}
+
+void CommandRulesTest::editExclusionFileOpensItCreatingItWhenMissing_data() {
+    QTest::addColumn<QByteArray>("contents"); // null: no file
+    QTest::newRow("missing file is created empty") << QByteArray();
+    QTest::newRow("existing file is left as it is") << QByteArray("; mine\r\nsim_icons\r\n");
+}
+
+void CommandRulesTest::editExclusionFileOpensItCreatingItWhenMissing() {
+    QFETCH(QByteArray, contents);
+    SimFixture sim;
+    const QString path = sim.program() + "/sysgau.txt";
+    if (!contents.isNull())
+        SimFixture::writeFile(path, contents);
+    Seam seam;
+    TestForm form;
+    QStringList opened;
+    platform::ui::setEditorLauncherForTesting([&](const QString& p) { opened << p; });
+
+    form.mnuEdit->trigger();
+    platform::ui::setEditorLauncherForTesting(nullptr);
+
+    QCOMPARE(opened, QStringList{path});
+    QVERIFY(SimFixture::exists(path));
+    QCOMPARE(SimFixture::readFile(path), contents.isNull() ? QByteArray("") : contents);
+    QVERIFY(seam.messages.isEmpty());
+}
+
+QTEST_MAIN(CommandRulesTest)
+#include "tst_CommandRules.moc"

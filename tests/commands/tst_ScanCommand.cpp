@@ -1,0 +1,154 @@
+#include "CommandFixture.h"
+
+#include "engine/GauModule.h"
+#include "platform/core/Paths.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+// Whether `expected` occurs in `actual` in order, other entries between.
+bool inOrder(const QStringList& actual, const QStringList& expected) {
+    qsizetype at = 0;
+    for (const QString& text : actual)
+        if (at < expected.size() && text == expected[at])
+            ++at;
+    return at == expected.size();
+}
+
+void runScan(TestForm& form, const QString& how) {
+    if (how == "button") {
+        form.cmdScan->click();
+    } else if (how == "menu") {
+        form.mnuScan->trigger();
+    } else {
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTest::keyClick(&form, Qt::Key_S, Qt::AltModifier);
+        // An access key presses its button after a short animation.
+        QTRY_VERIFY(!form.cPathFS2002.isEmpty());
+        QTRY_VERIFY(!form.commandRunning());
+    }
+}
+
+} // namespace
+
+class ScanCommandTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { setUpTestEnvironment(); }
+    void workedExampleEndsWithUnusedGaugeCheckedAndFocused_data();
+    void workedExampleEndsWithUnusedGaugeCheckedAndFocused();
+    void withoutUnusedGaugeTellsSoAndLeavesListAlone();
+};
+
+void ScanCommandTest::workedExampleEndsWithUnusedGaugeCheckedAndFocused_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("button") << "button";
+    QTest::newRow("menu") << "menu";
+    QTest::newRow("access key") << "access key";
+}
+
+void ScanCommandTest::workedExampleEndsWithUnusedGaugeCheckedAndFocused() {
+    QFETCH(QString, how);
+    SimFixture sim;
+    sim.exclusions({"sim_icons", "Bendix"});
+    sim.panel("C172/panel/panel.cfg", {"Cessna", "Bendix"});
+    sim.gauge("Cessna.gau", 1200);
+    sim.gauge("bendix.GAU", 700);
+    sim.gauge("sim_icons.gau", 300);
+    sim.gauge("Old_Radio.gau", 50000);
+    SimFixture::writeFile(sim.gauges() + "/readme.txt", "not a gauge");
+    Seam seam;
+    TestForm form;
+    form.openFolder(sim.fs2002());
+    QVERIFY(form.cmdScan->isEnabled());
+    QVERIFY(!form.cmdClean->isEnabled());
+
+    runScan(form, how);
+
+    QVERIFY2(seam.messages.isEmpty(), qPrintable(seam.texts().join(" | ")));
+    QCOMPARE(form.cPathFS2002, sim.fs2002() + platform::kSep);
+    QCOMPARE(GauModule::cSysGau.mid(1, GauModule::nSysGau), QStringList({"BENDIX", "SIM_ICONS"}));
+    QCOMPARE(GauModule::colGauUsed, QStringList{"CESSNA"});
+    QCOMPARE(GauModule::cGau.mid(1, GauModule::nGau), QStringList({"CESSNA", "*OLD_RADIO"}));
+    QCOMPARE(form.nGauToClean, 1);
+
+    const QString searching = QStringLiteral("Searching for panels...") + QChar(13) +
+                              platform::lowerCase(sim.fs2002() + "/AIRCRAFT");
+    QVERIFY2(inOrder(form.msgs, {searching, "Retrieving .GAU files information...",
+                                 "Found bendix.GAU", "Found Cessna.gau", "Found Old_Radio.gau",
+                                 "Found sim_icons.gau", "Checking CESSNA", "Checking OLD_RADIO",
+                                 "Refreshing gauge list... please wait"}),
+             qPrintable(form.msgs.join(" | ")));
+    QVERIFY(!form.msgs.contains("Found readme.txt"));
+    QVERIFY2(inOrder(form.msgBottoms, {" 1 of  2 [50%]", " 2 of  2 [100%]"}),
+             qPrintable(form.msgBottoms.join(" | ")));
+    QCOMPARE(form.spaces.first(), QString());
+
+    QCOMPARE(form.items(), QStringList({"CESSNA", "OLD_RADIO"}));
+    QCOMPARE(form.checkedItems(), QStringList{"OLD_RADIO"});
+    QVERIFY(!GauModule::bFillingList);
+    QVERIFY(form.cmdClean->isEnabled());
+    QVERIFY(form.mnuClean->isEnabled());
+    QCOMPARE(form.lblSpace->text(), "Deleting unused gauges, you will free up to 48 Kb");
+    QCOMPARE(form.lblMsg->text(), QString());
+    QCOMPARE(form.lblMsgBottom->text(), QString());
+    QCOMPARE(form.GauList->currentRow(), 0);
+    if (form.isVisible())
+        QTRY_VERIFY(form.GauList->hasFocus());
+
+    // A second Scan rebuilds the same list from scratch.
+    form.mnuScan->trigger();
+    QCOMPARE(form.items(), QStringList({"CESSNA", "OLD_RADIO"}));
+    QCOMPARE(form.checkedItems(), QStringList{"OLD_RADIO"});
+    QCOMPARE(form.lblSpace->text(), "Deleting unused gauges, you will free up to 48 Kb");
+    QVERIFY(seam.messages.isEmpty());
+}
+
+void ScanCommandTest::withoutUnusedGaugeTellsSoAndLeavesListAlone() {
+    SimFixture sim; // no sysgau.txt
+    sim.panel("C172/panel.cfg", {"Cessna", "Old_Radio"});
+    sim.gauge("Cessna.gau", 1200);
+    sim.gauge("Old_Radio.gau", 50000);
+    Seam seam;
+    TestForm form;
+    form.openFolder(sim.fs2002());
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.cmdFind->setFocus();
+    QTRY_VERIFY(form.cmdFind->hasFocus());
+
+    form.cmdScan->click();
+
+    QCOMPARE(seam.messages.size(), 1);
+    const platform::ui::Message& box = seam.messages.first();
+    QCOMPARE(box.text, QStringLiteral("There aren't gauges to remove...\rAnyway, if you want to "
+                                      "recover some disk space, you can delete me. :-)"));
+    QCOMPARE(box.title, "Brimstow");
+    QCOMPARE(box.icon, platform::ui::Icon::Information);
+    QCOMPARE(box.buttons, platform::ui::Buttons::Ok);
+    QCOMPARE(form.nGauToClean, 0);
+    QCOMPARE(form.items(), QStringList({"CESSNA", "OLD_RADIO"}));
+    QCOMPARE(form.checkedItems(), QStringList());
+    QCOMPARE(form.lblSpace->text(), QString());
+    QCOMPARE(form.GauList->currentRow(), -1);
+    QVERIFY(form.cmdFind->hasFocus());
+    QVERIFY(!form.cmdClean->isEnabled());
+
+    // The fill left bFillingList set: checks by hand change nothing else.
+    QVERIFY(GauModule::bFillingList);
+    form.setChecked("OLD_RADIO", true);
+    QVERIFY(!form.cmdClean->isEnabled());
+    QVERIFY(form.mnuClean->isEnabled());
+    QCOMPARE(form.lblSpace->text(), QString());
+}
+
+QTEST_MAIN(ScanCommandTest)
+#include "tst_ScanCommand.moc"
