@@ -1,5 +1,6 @@
 #include "missingForm.h"
 
+#include "app/Fonts.h"
 #include "engine/GauModule.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
@@ -12,39 +13,26 @@
 #include <QScreen>
 #include <QShowEvent>
 
-namespace {
-
-int twipsToPixels(int twips, int dpi) {
-    return (twips * dpi + 720) / 1440;
-}
-
-} // namespace
-
 missingForm::missingForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("missingForm"));
     setWindowTitle(QStringLiteral("Brimstow - Missing Gauges"));
 
-    const int dx = logicalDpiX();
-    const int dy = logicalDpiY();
-    auto place = [dx, dy](QWidget* w, int left, int top, int width, int height) {
-        w->setGeometry(twipsToPixels(left, dx), twipsToPixels(top, dy), twipsToPixels(width, dx),
-                       twipsToPixels(height, dy));
-    };
+    setFont(app::msSansSerif());
 
     lstMissing = new QListWidget(this);
     lstMissing->setObjectName(QStringLiteral("lstMissing"));
     lstMissing->setSelectionMode(QAbstractItemView::SingleSelection);
     lstMissing->setSortingEnabled(false);
-    place(lstMissing, 120, 120, 9135, 3570);
+    app::placeTwips(lstMissing, 120, 120, 9135, 3570);
 
     cmdWrite = new QPushButton(QStringLiteral("&Write to file"), this);
     cmdWrite->setObjectName(QStringLiteral("cmdWrite"));
-    place(cmdWrite, 6720, 3840, 1260, 345);
+    app::placeTwips(cmdWrite, 6720, 3840, 1260, 345);
 
     cmdOK = new QPushButton(QStringLiteral("&OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    place(cmdOK, 8040, 3840, 1260, 345);
+    app::placeTwips(cmdOK, 8040, 3840, 1260, 345);
 
     // Enter presses cmdWrite wherever the focus is, also on cmdOK.
     cmdOK->setAutoDefault(false);
@@ -55,7 +43,7 @@ missingForm::missingForm(QWidget* parent)
             [this] { platform::ui::guarded(this, [this] { cmdWriteClick(); }); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOKClick(); });
 
-    setFixedSize(twipsToPixels(9330, dx), twipsToPixels(4245, dy));
+    setFixedSize(app::twipsX(this, 9330), app::twipsY(this, 4245));
     Load();
 }
 

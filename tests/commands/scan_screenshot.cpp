@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
     form.Load();
     form.show();
     form.activateWindow();
-    QTest::qWaitForWindowActive(&form);
+    if (!QTest::qWaitForWindowActive(&form))
+        return 1;
     form.cmdScan->click();
     QTest::qWait(100);
     if (boxShown)
