@@ -3,13 +3,22 @@
 #include <QDir>
 #include <cstring>
 
+#ifdef _WIN32
+#include "platform/win32/Win32Files.h"
+#endif
+
 namespace platform {
 
 Error::Error(int number, QString description)
     : number_(number), description_(std::move(description)), utf8_(description_.toUtf8()) {}
 
 Error Error::fromErrno(int err, const QString& what, const QString& path) {
-    QString reason = QString::fromLocal8Bit(std::strerror(err));
+#ifdef _WIN32
+    const QString reason =
+        QString::fromStdWString(win32::systemMessage(static_cast<unsigned long>(err)));
+#else
+    const QString reason = QString::fromLocal8Bit(std::strerror(err));
+#endif
     QString text = what;
     if (!path.isEmpty())
         text += QLatin1Char(' ') + QDir::toNativeSeparators(path);

@@ -362,8 +362,18 @@ bool locateTarget(const QString& input, Target& target) {
 QString existingOrThrow(const QString& path, const QString& what) {
     const QString resolved = resolve(path);
     if (resolved.isEmpty())
-        throw Error::fromErrno(ENOENT, what, path);
+        throw Error::fromErrno(os::kNotFound, what, path);
     return resolved;
+}
+
+// QSaveFile keeps no error number of its own; on Linux errno still holds the
+// failed call's.
+int saveError(int fallback) {
+#ifdef _WIN32
+    return fallback;
+#else
+    return errno ? errno : fallback;
+#endif
 }
 
 struct CopyFailure {
@@ -504,10 +514,10 @@ void copyFile(const QString& from, const QString& to) {
     const QString what = QStringLiteral("Cannot copy %1 to").arg(displayPath(from));
     const QString source = resolve(from);
     if (source.isEmpty())
-        throw Error::fromErrno(ENOENT, what, to);
+        throw Error::fromErrno(os::kNotFound, what, to);
     Target target;
     if (!locateTarget(to, target))
-        throw Error::fromErrno(ENOENT, what, to);
+        throw Error::fromErrno(os::kNotFound, what, to);
 
     const CopyFailure failure = g_copyFailure;
     g_copyFailure = CopyFailure{};
@@ -530,9 +540,9 @@ void createFolder(const QString& path) {
     const QString what = QStringLiteral("Cannot create the folder");
     Target target;
     if (!locateTarget(path, target))
-        throw Error::fromErrno(ENOENT, what, path);
+        throw Error::fromErrno(os::kNotFound, what, path);
     if (target.exists)
-        throw Error::fromErrno(EEXIST, what, path);
+        throw Error::fromErrno(os::kExists, what, path);
     if (const int err = os::makeFolder(target.path()))
         throw Error::fromErrno(err, what, path);
     noteAdded(target.folder, target.name, true);
@@ -542,11 +552,11 @@ void writeTextFile(const QString& path, const QStringList& lines) {
     const QString what = QStringLiteral("Cannot write");
     Target target;
     if (!locateTarget(path, target))
-        throw Error::fromErrno(ENOENT, what, path);
+        throw Error::fromErrno(os::kNotFound, what, path);
     QSaveFile file(target.path());
     errno = 0;
     if (!file.open(QIODevice::WriteOnly))
-        throw Error::fromErrno(errno ? errno : EACCES, what, path);
+        throw Error::fromErrno(saveError(os::kAccess), what, path);
 #ifdef _WIN32
     QStringEncoder encoder(QStringEncoder::System);
 #else
@@ -559,15 +569,15 @@ void writeTextFile(const QString& path, const QStringList& lines) {
         chunk += encoder.encode(lineEnd);
         if (chunk.size() >= 1 << 16) {
             if (file.write(chunk) != chunk.size())
-                throw Error::fromErrno(errno ? errno : EIO, what, path);
+                throw Error::fromErrno(saveError(os::kIoError), what, path);
             chunk.clear();
         }
     }
     if (!chunk.isEmpty() && file.write(chunk) != chunk.size())
-        throw Error::fromErrno(errno ? errno : EIO, what, path);
+        throw Error::fromErrno(saveError(os::kIoError), what, path);
     errno = 0;
     if (!file.commit())
-        throw Error::fromErrno(errno ? errno : EIO, what, path);
+        throw Error::fromErrno(saveError(os::kIoError), what, path);
     noteAdded(target.folder, target.name, false);
 }
 

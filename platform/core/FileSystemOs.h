@@ -6,8 +6,22 @@
 
 #include <QList>
 #include <QString>
+#include <cerrno>
 
 namespace platform::fs::os {
+
+// The error numbers the layer reports on its own.
+#ifdef _WIN32
+inline constexpr int kNotFound = 2;   // ERROR_FILE_NOT_FOUND
+inline constexpr int kExists = 183;   // ERROR_ALREADY_EXISTS
+inline constexpr int kAccess = 5;     // ERROR_ACCESS_DENIED
+inline constexpr int kIoError = 1117; // ERROR_IO_DEVICE
+#else
+inline constexpr int kNotFound = ENOENT;
+inline constexpr int kExists = EEXIST;
+inline constexpr int kAccess = EACCES;
+inline constexpr int kIoError = EIO;
+#endif
 
 struct RawEntry {
     QString name;
@@ -59,7 +73,7 @@ public:
     int rewind();
 
 private:
-    int fd_ = -1;
+    qintptr handle_ = -1; // a descriptor, or a HANDLE on Windows
 };
 
 } // namespace platform::fs::os

@@ -210,23 +210,24 @@ int makeFolder(const QString& path) {
 }
 
 ReadFile::~ReadFile() {
-    if (fd_ >= 0)
-        ::close(fd_);
+    if (handle_ >= 0)
+        ::close(static_cast<int>(handle_));
 }
 
 int ReadFile::open(const QString& path) {
-    fd_ = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0)
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return errno;
+    handle_ = fd;
     struct stat st;
-    if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode))
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
         return EISDIR;
     return 0;
 }
 
 qint64 ReadFile::read(char* buffer, qint64 size, int& err) {
     for (;;) {
-        const ssize_t n = ::read(fd_, buffer, static_cast<size_t>(size));
+        const ssize_t n = ::read(static_cast<int>(handle_), buffer, static_cast<size_t>(size));
         if (n >= 0)
             return n;
         if (errno != EINTR) {
@@ -237,7 +238,7 @@ qint64 ReadFile::read(char* buffer, qint64 size, int& err) {
 }
 
 int ReadFile::rewind() {
-    return ::lseek(fd_, 0, SEEK_SET) < 0 ? errno : 0;
+    return ::lseek(static_cast<int>(handle_), 0, SEEK_SET) < 0 ? errno : 0;
 }
 
 } // namespace platform::fs::os

@@ -99,7 +99,7 @@ TextReader::TextReader(const QString& path) : d(std::make_unique<Impl>()) {
     d->chunk.resize(kChunk);
     const QString resolved = resolvePath(path);
     if (resolved.isEmpty())
-        d->fail(ENOENT);
+        d->fail(os::kNotFound);
     if (const int err = d->file.open(resolved))
         d->fail(err);
 

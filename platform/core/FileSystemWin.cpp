@@ -1,0 +1,99 @@
+#include "FileSystemOs.h"
+
+#include "platform/win32/Win32Files.h"
+
+#include <QDir>
+
+namespace platform::fs::os {
+
+namespace {
+
+std::wstring native(const QString& path) {
+    return QDir::toNativeSeparators(path).toStdWString();
+}
+
+void fillInfo(const win32::FileInfo& from, Info& info) {
+    info.name = QString::fromStdWString(from.name);
+    info.isDir = from.isDir;
+    info.readOnly = from.readOnly;
+    info.hidden = from.hidden;
+    info.system = from.system;
+    info.archive = from.archive;
+    info.size = static_cast<qint64>(from.size);
+}
+
+} // namespace
+
+bool exactEntry(const QString& path, Info& info) {
+    win32::FileInfo found;
+    if (win32::findEntry(native(path), found) != 0)
+        return false;
+    fillInfo(found, info);
+    return true;
+}
+
+int listFolder(const QString& folder, QList<RawEntry>& entries) {
+    std::vector<win32::FileInfo> found;
+    if (const unsigned long err = win32::listFolder(native(folder), found))
+        return static_cast<int>(err);
+    entries.reserve(static_cast<qsizetype>(found.size()));
+    for (const win32::FileInfo& f : found)
+        entries.append(RawEntry{QString::fromStdWString(f.name), f.isDir, f.hidden, f.system});
+    return 0;
+}
+
+int info(const QString& path, Info& info) {
+    win32::FileInfo found;
+    if (const unsigned long err = win32::findEntry(native(path), found))
+        return static_cast<int>(err);
+    fillInfo(found, info);
+    return 0;
+}
+
+int setAttributes(const QString& path, int attributes) {
+    return static_cast<int>(win32::setAttributes(native(path), attributes));
+}
+
+QString folderIdentity(const QString& path) {
+    return QString::fromStdWString(win32::folderIdentity(native(path)));
+}
+
+int copyReplacing(const QString& source, const QString& folder, const QString& name,
+                  qint64 failAfterBytes, int failErr) {
+    return static_cast<int>(win32::copyReplacing(native(source), native(folder), native(name),
+                                                 failAfterBytes,
+                                                 static_cast<unsigned long>(failErr)));
+}
+
+int removeFile(const QString& path) {
+    return static_cast<int>(win32::removeFile(native(path)));
+}
+
+int makeFolder(const QString& path) {
+    return static_cast<int>(win32::makeFolder(native(path)));
+}
+
+ReadFile::~ReadFile() {
+    win32::closeFile(handle_);
+}
+
+int ReadFile::open(const QString& path) {
+    std::intptr_t h = -1;
+    const unsigned long err = win32::openForReading(native(path), h);
+    handle_ = h;
+    return static_cast<int>(err);
+}
+
+qint64 ReadFile::read(char* buffer, qint64 size, int& err) {
+    unsigned long e = 0;
+    const long long n = win32::readSome(handle_, buffer, size, e);
+    if (n < 0)
+        err = static_cast<int>(e);
+    return n;
+}
+
+int ReadFile::rewind() {
+    return static_cast<int>(win32::rewindFile(handle_));
+}
+
+} // namespace platform::fs::os

@@ -1,0 +1,25 @@
+#include "platform/win32/Win32Drives.h"
+
+#include <windows.h>
+
+namespace platform::win32 {
+
+std::vector<std::string> logicalDrives() {
+    std::vector<std::string> out;
+    const DWORD mask = GetLogicalDrives();
+    for (int i = 0; i < 26; ++i) {
+        if (mask & (DWORD(1) << i))
+            out.push_back(std::string(1, static_cast<char>('A' + i)) + ":");
+    }
+    return out;
+}
+
+bool driveReady(const std::wstring& root) {
+    // No "insert a disk" box from the system for an empty drive.
+    const UINT old = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    const DWORD attributes = GetFileAttributesW(root.c_str());
+    SetErrorMode(old);
+    return attributes != INVALID_FILE_ATTRIBUTES;
+}
+
+} // namespace platform::win32

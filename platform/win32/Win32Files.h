@@ -1,0 +1,53 @@
+#pragma once
+
+// Qt-free: compiled by MinGW on its own to prove it builds. Every function
+// that can fail returns 0 or GetLastError().
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform::win32 {
+
+struct FileInfo {
+    std::wstring name; // spelling on disk
+    bool isDir = false;
+    bool readOnly = false;
+    bool hidden = false;
+    bool system = false;
+    bool archive = false;
+    unsigned long long size = 0;
+};
+
+// The entry `path` names (no wildcards), with its spelling on disk.
+unsigned long findEntry(const std::wstring& path, FileInfo& info);
+
+// Every entry of `folder` except "." and "..".
+unsigned long listFolder(const std::wstring& folder, std::vector<FileInfo>& entries);
+
+// attrReadOnly (1) sets the read-only bit alone; 0 clears every bit, as
+// "normal" means.
+unsigned long setAttributes(const std::wstring& path, int attributes);
+
+// Volume serial number and file index, or "" when `path` is no folder.
+std::wstring folderIdentity(const std::wstring& path);
+
+// Copies through a temporary file beside the target, then replaces the
+// target with it. failAfterBytes >= 0 fails with failError once that many
+// bytes are written (test seam).
+unsigned long copyReplacing(const std::wstring& source, const std::wstring& folder,
+                            const std::wstring& name, long long failAfterBytes,
+                            unsigned long failError);
+
+unsigned long removeFile(const std::wstring& path);
+unsigned long makeFolder(const std::wstring& path);
+
+// Reading a file from its start; the handle is -1 when closed.
+unsigned long openForReading(const std::wstring& path, std::intptr_t& handle);
+long long readSome(std::intptr_t handle, char* buffer, long long size, unsigned long& error);
+unsigned long rewindFile(std::intptr_t handle);
+void closeFile(std::intptr_t handle);
+
+// The system's text for an error number.
+std::wstring systemMessage(unsigned long error);
+
+} // namespace platform::win32

@@ -1,0 +1,124 @@
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Editor.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <optional>
+#include <stdexcept>
+
+using namespace platform;
+using namespace platform::ui;
+
+class TestDialogs : public QObject {
+    Q_OBJECT
+
+    QList<Message> shown_;
+    std::optional<int> exitCode_;
+
+private Q_SLOTS:
+    void init() {
+        shown_.clear();
+        exitCode_.reset();
+        setMessageHandler([this](const Message& m) {
+            shown_.append(m);
+            return m.buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
+        });
+        setExitHandler([this](int code) { exitCode_ = code; });
+    }
+    void cleanup() {
+        setMessageHandler(nullptr);
+        setExitHandler(nullptr);
+        setDialogHandler(nullptr);
+        setEditorLauncherForTesting(nullptr);
+    }
+
+    void messagesGoThroughTheSeam() {
+        Message m;
+        m.text = QStringLiteral("Delete 3 gauges?");
+        m.icon = Icon::Question;
+        m.buttons = Buttons::YesNo;
+        QCOMPARE(showMessage(nullptr, m), Answer::No);
+        QCOMPARE(shown_.size(), 1);
+        QCOMPARE(shown_.front().text, m.text);
+
+        QDialog dialog;
+        setDialogHandler([](QDialog* d) {
+            d->accept();
+            return int(QDialog::Accepted);
+        });
+        QCOMPARE(execDialog(&dialog), int(QDialog::Accepted));
+    }
+
+    void guardedReportsErrorsAndEnds_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("platform error")
+            << 0 << "Error 13: Cannot delete /x/A.GAU: Permission denied";
+        QTest::newRow("standard exception") << 1 << "Error 0: broken";
+    }
+    void guardedReportsErrorsAndEnds() {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        bool after = false;
+        guarded(nullptr, [&] {
+            if (kind == 0)
+                throw Error(13, QStringLiteral("Cannot delete /x/A.GAU: Permission denied"));
+            throw std::runtime_error("broken");
+            after = true;
+        });
+        QVERIFY(!after);
+        QCOMPARE(shown_.size(), 1);
+        QCOMPARE(shown_.front().text, text);
+        QCOMPARE(shown_.front().title, QStringLiteral("Brimstow"));
+        QCOMPARE(shown_.front().icon, Icon::Critical);
+        QCOMPARE(shown_.front().buttons, Buttons::Ok);
+        QVERIFY(exitCode_.has_value() && *exitCode_ != 0);
+    }
+
+    void guardedPassesOverSuccess() {
+        bool ran = false;
+        guarded(nullptr, [&] { ran = true; });
+        QVERIFY(ran);
+        QVERIFY(shown_.isEmpty());
+        QVERIFY(!exitCode_);
+    }
+
+    void editorGetsThePathAsOneArgument() {
+        QString seen;
+        setEditorLauncherForTesting([&](const QString& p) { seen = p; });
+        openInTextEditor(QStringLiteral("/x/sysgau.txt"));
+        QCOMPARE(seen, QStringLiteral("/x/sysgau.txt"));
+        setEditorLauncherForTesting(nullptr);
+
+        // A stand-in xdg-open records its arguments; no shell may split or
+        // expand the path.
+        QTemporaryDir bin;
+        const QString out = bin.path() + QStringLiteral("/args");
+        QFile script(bin.path() + QStringLiteral("/xdg-open"));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"" + QFile::encodeName(out) +
+                     "\"\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        const QString odd = QStringLiteral("/tmp/a b;$(touch x) 'q'.txt");
+        openInTextEditor(odd);
+        auto recorded = [&] {
+            QFile args(out);
+            return args.open(QIODevice::ReadOnly) ? QString::fromUtf8(args.readAll()) : QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(recorded(), QStringLiteral("1\n") + odd + QLatin1Char('\n'),
+                                  10000);
+
+        // No editor to start: an error, not silence.
+        QVERIFY(QFile::remove(script.fileName()));
+        QVERIFY_THROWS_EXCEPTION(Error, openInTextEditor(odd));
+        qputenv("PATH", path);
+    }
+};
+
+QTEST_MAIN(TestDialogs)
+#include "tst_dialogs.moc"
