@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QWidget>
+#include <QListWidget>
 
 // A folder list: the current folder with its ancestors and its subfolders.
 // A double-click or Enter opens a folder. It fills synchronously, so a path
 // set from code can be read back at once. Emits changed() whenever its folder
 // changes, by the user or by code.
-class FolderList : public QWidget {
+class FolderList : public QListWidget {
     Q_OBJECT
 public:
     explicit FolderList(QWidget* parent = nullptr);
@@ -18,6 +18,18 @@ public:
     // current folder when it cannot be opened.
     bool setPath(const QString& folder);
 
+    // The folder an entry of the list stands for.
+    static QString folderOfItem(const QListWidgetItem* item);
+
 Q_SIGNALS:
     void changed();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void fill();
+    void open(const QListWidgetItem* item);
+
+    QString path_;
 };

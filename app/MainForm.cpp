@@ -1,0 +1,449 @@
+#include "MainForm.h"
+
+#include "BackupDirForm.h"
+#include "DriveSelector.h"
+#include "FolderList.h"
+#include "Fonts.h"
+#include "StatusLabel.h"
+#include "frmAbout.h"
+
+#include "engine/GauModule.h"
+#include "platform/core/Drives.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Yield.h"
+#include "platform/gui/Dialogs.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QLayout>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+
+// The icon lives in this static library; a linker keeps its resource
+// object only when something refers to it.
+static void initResources() {
+    Q_INIT_RESOURCE(resources);
+}
+
+namespace {
+
+using app::placeTwips;
+using platform::kSep;
+
+// Status texts are set at the pace of the loops that report them; painting
+// each one would make a scan of thousands of gauges wait for the screen.
+constexpr int kPaintIntervalMs = 15;
+
+constexpr int kCheckedRole = Qt::UserRole + 1;
+
+template <typename W> W* named(W* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+void setTextColour(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+MainForm::MainForm(QWidget* parent) : QMainWindow(parent) {
+    initResources();
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Brimstow 3.5"));
+    setWindowIcon(QIcon(QStringLiteral(":/brimstow.png")));
+    // Fixed single border with a close box only.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFont(app::msSansSerif());
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(app::twipsX(this, 9225), app::twipsY(this, 5505));
+    setCentralWidget(client);
+    createControls(client);
+    createMenus();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    paintTimer_ = new QTimer(this);
+    paintTimer_->setSingleShot(true);
+    connect(paintTimer_, &QTimer::timeout, this, &MainForm::paintPending);
+
+    connectHandlers();
+}
+
+MainForm::~MainForm() = default;
+
+void MainForm::createControls(QWidget* client) {
+    const QFont bold = app::boldFont();
+
+    chkBackup = named(new QCheckBox(QStringLiteral("&Backup to"), client), "chkBackup");
+    placeTwips(chkBackup, 120, 120, 1095, 195);
+    chkBackup->setChecked(true);
+
+    lblBackupDir = named(new StatusLabel(client), "lblBackupDir");
+    placeTwips(lblBackupDir, 1200, 120, 3375, 255);
+
+    lblFS2002 = named(new StatusLabel(client), "lblFS2002");
+    lblFS2002->setText(QStringLiteral("Please select your FS2002 directory"));
+    lblFS2002->setFont(bold);
+    lblFS2002->setWordWrap(true);
+    // As wide as the folder list below it: "Invalid Flight Simulator 2002
+    // directory" does not fit the width of the Windows design in the
+    // stand-in face, and a second line would run into the drive selector.
+    placeTwips(lblFS2002, 120, 480, 4455, 255);
+
+    Drive = named(new DriveSelector(client), "Drive");
+    placeTwips(Drive, 120, 720, 855, 315);
+
+    Dir = named(new FolderList(client), "Dir");
+    placeTwips(Dir, 120, 1080, 4455, 2115);
+
+    lblSpace = named(new StatusLabel(client), "lblSpace");
+    lblSpace->setFont(bold);
+    setTextColour(lblSpace, QColor(0, 0, 255));
+    placeTwips(lblSpace, 120, 3240, 4455, 255);
+
+    // Created before the labels it frames, so it stays behind them.
+    Shape1 = named(new QFrame(client), "Shape1");
+    Shape1->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Shape1->setLineWidth(1);
+    setTextColour(Shape1, QColor(255, 255, 255));
+    placeTwips(Shape1, 120, 3615, 4455, 1320);
+
+    lblMsg = named(new StatusLabel(client), "lblMsg");
+    lblMsg->setWordWrap(true);
+    lblMsg->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    placeTwips(lblMsg, 240, 3720, 4365, 735);
+
+    lblMsgBottom = named(new StatusLabel(client), "lblMsgBottom");
+    lblMsgBottom->setFont(bold);
+    lblMsgBottom->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setTextColour(lblMsgBottom, QColor(192, 0, 0));
+    placeTwips(lblMsgBottom, 240, 4560, 4245, 255);
+
+    cmdScan = named(new QPushButton(QStringLiteral("&Scan"), client), "cmdScan");
+    cmdScan->setToolTip(QStringLiteral("Search for unused gauges"));
+    placeTwips(cmdScan, 120, 5040, 735, 375);
+
+    cmdClean = named(new QPushButton(QStringLiteral("&Clean"), client), "cmdClean");
+    cmdClean->setToolTip(QStringLiteral("Delete selected gauges"));
+    cmdClean->setEnabled(false);
+    placeTwips(cmdClean, 960, 5040, 735, 375);
+
+    cmdFind = named(new QPushButton(QStringLiteral("&Find"), client), "cmdFind");
+    cmdFind->setToolTip(QStringLiteral("Search for missing gauges"));
+    placeTwips(cmdFind, 1800, 5040, 735, 375);
+    // "&File" shares Alt+F; the menu bar takes it, as on Windows. The F stays
+    // underlined and Find stays reachable through Alt+G, F.
+    cmdFind->setShortcut(QKeySequence());
+
+    chkAllPanels =
+        named(new QCheckBox(QStringLiteral("Check all *.CFG files"), client), "chkAllPanels");
+    chkAllPanels->setLayoutDirection(Qt::RightToLeft); // box to the right of the caption
+    chkAllPanels->setChecked(true);
+    // Reaches 120 twips further left than the Windows design: the style's
+    // larger box and gap leave the caption a pixel short there.
+    placeTwips(chkAllPanels, 7200, 120, 1935, 255);
+
+    Label2 = named(new QLabel(QStringLiteral("Gauges found:"), client), "Label2");
+    Label2->setFont(bold);
+    placeTwips(Label2, 4680, 840, 1260, 195);
+    Label2->adjustSize();
+
+    Label3 =
+        named(new QLabel(QStringLiteral("(Checked gauges will be deleted... )"), client), "Label3");
+    placeTwips(Label3, 6000, 840, 2535, 195);
+    Label3->adjustSize();
+
+    GauList = named(new QListWidget(client), "GauList");
+    GauList->setSelectionMode(QAbstractItemView::SingleSelection);
+    GauList->setSortingEnabled(false);
+    placeTwips(GauList, 4680, 1080, 4455, 4335);
+}
+
+void MainForm::createMenus() {
+    QMenuBar* bar = menuBar();
+
+    File = named(bar->addMenu(QStringLiteral("&File")), "File");
+    mnuEdit = named(File->addAction(QStringLiteral("Edit 'Excluding File'")), "mnuEdit");
+    s0 = named(File->addSeparator(), "s0");
+    Exit = named(File->addAction(QStringLiteral("&Exit")), "Exit");
+
+    mnuGauges = named(bar->addMenu(QStringLiteral("&Gauges")), "mnuGauges");
+    mnuScan = named(mnuGauges->addAction(QStringLiteral("&Scan")), "mnuScan");
+    mnuClean = named(mnuGauges->addAction(QStringLiteral("&Clean")), "mnuClean");
+    s1 = named(mnuGauges->addSeparator(), "s1");
+    mnuFind = named(mnuGauges->addAction(QStringLiteral("&Find")), "mnuFind");
+
+    Help = named(bar->addMenu(QStringLiteral("&Help")), "Help");
+    About = named(Help->addAction(QStringLiteral("&About")), "About");
+}
+
+void MainForm::connectHandlers() {
+    // The hooks are read when the event comes, so the commands can be wired
+    // after the window is built.
+    connect(cmdScan, &QPushButton::clicked, this, [this] { runCommand(onScan); });
+    connect(mnuScan, &QAction::triggered, this, [this] { runCommand(onScan); });
+    connect(cmdClean, &QPushButton::clicked, this, [this] { runCommand(onClean); });
+    connect(mnuClean, &QAction::triggered, this, [this] { runCommand(onClean); });
+    connect(cmdFind, &QPushButton::clicked, this, [this] { runCommand(onFind); });
+    connect(mnuFind, &QAction::triggered, this, [this] { runCommand(onFind); });
+    connect(mnuEdit, &QAction::triggered, this, [this] { runCommand(onEditExclusions); });
+    connect(Exit, &QAction::triggered, this, &QWidget::close);
+    connect(About, &QAction::triggered, this, &MainForm::showAbout);
+
+    connect(chkBackup, &QCheckBox::toggled, this, &MainForm::chkBackupClick);
+    connect(Drive, &DriveSelector::changed, this, &MainForm::DriveChange);
+    connect(Dir, &FolderList::changed, this, &MainForm::DirChange);
+    connect(GauList, &QListWidget::itemChanged, this, &MainForm::gauListItemChanged);
+}
+
+// ---------------------------------------------------------------------------
+// Start-up and the folder check
+
+void MainForm::Load() {
+    cPathBackup.clear();
+    nGauToClean = 0;
+    GauModule::nSysGau = 0;
+
+    Drive->setDrive(QStringLiteral("C:"));
+    LoadSimulatorPath();
+
+    const QString backup = platform::programFolder() + kSep + QStringLiteral("backup");
+    if (GauModule::DirEntry(backup, platform::fs::maskFilesAndFolders).isEmpty()) {
+        try {
+            platform::fs::createFolder(backup);
+        } catch (const platform::Error&) {
+            // Start-up goes on with backup switched off.
+        }
+    }
+    if (!GauModule::DirEntry(backup, platform::fs::maskFilesAndFolders).isEmpty()) {
+        cPathBackup = backup;
+        setBackupDir(backup);
+    } else {
+        cPathBackup.clear();
+        setBackupDir(QString());
+        chkBackup->setChecked(false);
+    }
+}
+
+void MainForm::LoadSimulatorPath() {
+    const QString folder = GauModule::ReadSimulatorPath();
+    if (folder.isEmpty())
+        return;
+    Dir->setPath(folder); // a folder that cannot be opened is passed over
+}
+
+void MainForm::DirChange() {
+    platform::ui::guarded(this, [this] {
+        if (GauModule::IsSimulatorFolder(Dir->path())) {
+            lblFS2002->setText(QStringLiteral("Flight Simulator 2002 found!"));
+            cmdScan->setEnabled(true);
+            mnuScan->setEnabled(true);
+        } else {
+            lblFS2002->setText(QStringLiteral("Invalid Flight Simulator 2002 directory"));
+            cmdScan->setEnabled(false);
+            cmdClean->setEnabled(false);
+            mnuScan->setEnabled(false);
+            mnuClean->setEnabled(false);
+        }
+    });
+}
+
+void MainForm::DriveChange() {
+    const QString root = platform::driveRoot(Drive->drive());
+    if (!root.isEmpty())
+        Dir->setPath(root); // a drive that is not ready is passed over
+}
+
+// ---------------------------------------------------------------------------
+// Backup switch and About
+
+void MainForm::setBackupDir(const QString& folder) {
+    backupDir_ = folder;
+    lblBackupDir->setText(platform::displayPath(folder));
+}
+
+void MainForm::chkBackupClick() {
+    platform::ui::guarded(this, [this] {
+        if (chkBackup->isChecked()) {
+            BackupDirForm dialog(*this);
+            platform::ui::execDialog(&dialog);
+            cPathBackup = backupDir_;
+        } else {
+            setBackupDir(QString());
+            cPathBackup.clear();
+        }
+    });
+}
+
+void MainForm::showAbout() {
+    frmAbout dialog(this);
+    platform::ui::execDialog(&dialog);
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+void MainForm::runCommand(const std::function<void()>& command) {
+    if (busy_ || !command)
+        return;
+    busy_ = true;
+    {
+        platform::fs::RunCache cache;
+        platform::ui::guarded(this, [&command] {
+            try {
+                command();
+            } catch (const GauModule::Stopped&) {
+                // The window is closing; the command leaves everything as it is.
+            }
+        });
+    }
+    busy_ = false;
+    if (closeRequested_) {
+        close();
+        QCoreApplication::quit();
+    }
+}
+
+void MainForm::closeEvent(QCloseEvent* event) {
+    if (busy_) {
+        // The running command stops at its next yield; runCommand then closes.
+        closeRequested_ = true;
+        platform::requestStop();
+        event->ignore();
+        return;
+    }
+    paintTimer_->stop();
+    QMainWindow::closeEvent(event);
+}
+
+void MainForm::showEvent(QShowEvent* event) {
+    if (!centred_) {
+        centred_ = true;
+        if (const QScreen* s = screen()) {
+            const QRect area = s->availableGeometry();
+            move(area.center() - QPoint(width() / 2, height() / 2));
+        }
+    }
+    QMainWindow::showEvent(event);
+}
+
+void MainForm::repaintAll() {
+    paintPending();
+    repaint();
+}
+
+// ---------------------------------------------------------------------------
+// GauWindow
+
+void MainForm::setMsg(const QString& text) {
+    pendingMsg_ = text;
+    msgPending_ = true;
+    schedulePaint();
+}
+
+void MainForm::setMsgBottom(const QString& text) {
+    pendingMsgBottom_ = text;
+    msgBottomPending_ = true;
+    schedulePaint();
+}
+
+void MainForm::schedulePaint() {
+    if (!paintClock_.isValid() || paintClock_.elapsed() >= kPaintIntervalMs) {
+        paintPending();
+        return;
+    }
+    // What a loop left pending reaches the screen at the next turn of the
+    // event loop after the interval, even when no flush() follows.
+    if (!paintTimer_->isActive())
+        paintTimer_->start(kPaintIntervalMs);
+}
+
+void MainForm::paintPending() {
+    paintTimer_->stop();
+    paintClock_.start();
+    if (msgPending_) {
+        msgPending_ = false;
+        lblMsg->setText(pendingMsg_);
+        lblMsg->repaint();
+    }
+    if (msgBottomPending_) {
+        msgBottomPending_ = false;
+        lblMsgBottom->setText(pendingMsgBottom_);
+        lblMsgBottom->repaint();
+    }
+}
+
+void MainForm::setSpace(const QString& text) {
+    lblSpace->setText(text);
+}
+
+void MainForm::flush() {
+    paintPending();
+}
+
+bool MainForm::allPanelsChecked() const {
+    return chkAllPanels->isChecked();
+}
+
+void MainForm::setCleanEnabled(bool enabled) {
+    cmdClean->setEnabled(enabled);
+}
+
+void MainForm::hideList() {
+    GauList->hide();
+}
+
+void MainForm::showList() {
+    GauList->show();
+}
+
+void MainForm::clearList() {
+    GauList->clear();
+}
+
+void MainForm::addListItem(const QString& text) {
+    auto* item = new QListWidgetItem(text);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+    item->setData(kCheckedRole, false);
+    GauList->addItem(item);
+}
+
+int MainForm::listCount() const {
+    return GauList->count();
+}
+
+void MainForm::setListItemChecked(int index, bool checked) {
+    if (QListWidgetItem* item = GauList->item(index))
+        item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+// The list reports every change of an item; the item-check event is the
+// change of its check mark, by a click, the space bar or code.
+void MainForm::gauListItemChanged(QListWidgetItem* item) {
+    const bool checked = item->checkState() == Qt::Checked;
+    if (item->data(kCheckedRole).toBool() == checked)
+        return;
+    item->setData(kCheckedRole, checked);
+    if (!onGauListItemCheck)
+        return;
+    const int index = GauList->row(item);
+    runCommand([this, index] { onGauListItemCheck(index); });
+}
+
+bool MainForm::yield() {
+    return platform::yieldToEventLoop() || closeRequested_;
+}

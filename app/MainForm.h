@@ -12,7 +12,10 @@ class QCheckBox;
 class QFrame;
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
+class QMenu;
 class QPushButton;
+class QTimer;
 class DriveSelector;
 class FolderList;
 
@@ -53,6 +56,11 @@ public:
     QAction* mnuClean = nullptr;
     QAction* mnuFind = nullptr;
     QAction* About = nullptr;
+    QMenu* File = nullptr;
+    QMenu* mnuGauges = nullptr;
+    QMenu* Help = nullptr;
+    QAction* s0 = nullptr;
+    QAction* s1 = nullptr;
 
     // Window variables.
     int nGauToClean = 0;
@@ -79,6 +87,13 @@ public:
     void DriveChange();
     // The backup switch (Click of chkBackup).
     void chkBackupClick();
+    // The backup folder that lblBackupDir shows ("" for none). The label shows
+    // it for the user (platform::displayPath); cPathBackup takes this native
+    // path when the backup dialog closes.
+    void setBackupDir(const QString& folder);
+    QString backupDir() const { return backupDir_; }
+    // About (Click of the Help menu's About).
+    void showAbout();
 
     // GauWindow.
     void setMsg(const QString& text) override;
@@ -97,8 +112,21 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void createControls(QWidget* client);
+    void createMenus();
+    void connectHandlers();
+    void LoadSimulatorPath();
+    void gauListItemChanged(QListWidgetItem* item);
+    // Puts the pending lblMsg and lblMsgBottom texts on screen.
+    void paintPending();
+    void schedulePaint();
+
+    QString backupDir_;
+    bool centred_ = false;
+    QTimer* paintTimer_ = nullptr;
     bool busy_ = false;
     bool closeRequested_ = false;
     QElapsedTimer paintClock_;

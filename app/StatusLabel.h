@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QLabel>
+
+// A label that keeps its text exactly as the program sets it and shows each
+// carriage return in it as a line break, as the status texts expect ("Searching
+// for panels..." + CR + the folder). Plain text only.
+class StatusLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit StatusLabel(QWidget* parent = nullptr);
+
+    // The text as it is painted: CR LF, CR and LF each end a line.
+    static QString displayText(const QString& text);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int drawFlags() const;
+};

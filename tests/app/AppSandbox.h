@@ -1,0 +1,90 @@
+#pragma once
+
+#include "platform/core/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Keeps the user's home, settings and Wine prefix out of reach of a test
+// executable: call once, before anything reads settings (initTestCase).
+inline void isolateFromUserFiles(const QTemporaryDir& home) {
+    QStandardPaths::setTestModeEnabled(true);
+    qputenv("HOME", QFile::encodeName(home.path() + QStringLiteral("/home")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")));
+    qputenv("WINEPREFIX", QFile::encodeName(home.path() + QStringLiteral("/no-prefix")));
+    QDir().mkpath(home.path() + QStringLiteral("/home"));
+    QDir().mkpath(home.path() + QStringLiteral("/config"));
+}
+
+// A folder tree of one test: a Wine prefix ("prefix", drive C: = drive_c), a
+// program folder ("program") and a working folder ("work", the current
+// folder). Paths given to it are relative to its root, "/" separated.
+class AppSandbox {
+public:
+    AppSandbox() {
+        root_ = QFileInfo(dir_.path()).canonicalFilePath();
+        create({QStringLiteral("prefix/drive_c/"), QStringLiteral("prefix/dosdevices/"),
+                QStringLiteral("program/"), QStringLiteral("work/")});
+        addDrive(QStringLiteral("c:"), QStringLiteral("../drive_c"));
+        qputenv("WINEPREFIX", QFile::encodeName(path(QStringLiteral("prefix"))));
+        setRegistryPath(QString());
+        platform::setProgramFolderForTesting(path(QStringLiteral("program")));
+        previousCurrent_ = QDir::currentPath();
+        QDir::setCurrent(path(QStringLiteral("work")));
+    }
+    ~AppSandbox() { QDir::setCurrent(previousCurrent_); }
+    AppSandbox(const AppSandbox&) = delete;
+    AppSandbox& operator=(const AppSandbox&) = delete;
+
+    QString path(const QString& relative) const {
+        return relative.isEmpty() ? root_ : root_ + QLatin1Char('/') + relative;
+    }
+
+    // "a/b/" makes a folder, "a/b" an empty file (with its folders).
+    void create(const QStringList& entries) const {
+        for (const QString& entry : entries) {
+            const QString full = path(entry);
+            if (entry.endsWith(QLatin1Char('/'))) {
+                QVERIFY(QDir().mkpath(full));
+            } else {
+                QVERIFY(QDir().mkpath(QFileInfo(full).path()));
+                QFile file(full);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+            }
+        }
+    }
+
+    // dosdevices/<letter> -> target, as Wine links its drives.
+    void addDrive(const QString& letter, const QString& target) const {
+        QVERIFY(QFile::link(target, path(QStringLiteral("prefix/dosdevices/") + letter)));
+    }
+
+    // Writes the prefix's system.reg with the simulator's "Path" where a
+    // 32-bit installer leaves it in a 64-bit prefix; "" writes no key.
+    void setRegistryPath(const QString& windowsPath) const {
+        QString text = QStringLiteral("WINE REGISTRY Version 2\n"
+                                      ";; All keys relative to REGISTRY\\\\Machine\n\n"
+                                      "#arch=win64\n\n");
+        if (!windowsPath.isEmpty()) {
+            QString escaped = windowsPath;
+            escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+            text += QStringLiteral("[Software\\\\Wow6432Node\\\\Microsoft\\\\DirectPlay\\\\"
+                                   "Applications\\\\Flight Simulator 2002] 1797893850\n"
+                                   "#time=1dd919ea83676e6\n"
+                                   "\"Path\"=\"%1\"\n")
+                        .arg(escaped);
+        }
+        QFile file(path(QStringLiteral("prefix/system.reg")));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+    }
+
+private:
+    QTemporaryDir dir_;
+    QString root_;
+    QString previousCurrent_;
+};

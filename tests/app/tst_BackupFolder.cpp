@@ -1,0 +1,215 @@
+#include "AppSandbox.h"
+
+#include "app/BackupDirForm.h"
+#include "app/DriveSelector.h"
+#include "app/FolderList.h"
+#include "app/MainForm.h"
+#include "platform/core/Settings.h"
+#include "platform/gui/Dialogs.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <functional>
+
+namespace {
+
+QString remembered() {
+    return platform::getSetting(QStringLiteral("Brimstow"), QStringLiteral("General"),
+                                QStringLiteral("BackupDir"), QString());
+}
+
+void remember(const QString& folder) {
+    platform::saveSetting(QStringLiteral("Brimstow"), QStringLiteral("General"),
+                          QStringLiteral("BackupDir"), folder);
+}
+
+} // namespace
+
+class BackupFolderTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { isolateFromUserFiles(home_); }
+    void init() { remember(QString()); }
+    void cleanup() { platform::ui::setDialogHandler(nullptr); }
+
+    void uncheckingSwitchesBackupOffWithoutDialog();
+    void confirmWithoutMovingTakesTheStartFolder();
+    void confirmedFolderIsTheNextStartFolder();
+    void deletedRememberedFolderFallsBackToTheDefault();
+    void cancelSwitchesBackupOff();
+    void escAndEnterPressNeitherButton();
+    void closeRequestActsAsCancel();
+    void dialogDriveMovesItsFolderList();
+
+private:
+    // Starts the window as the program does, then answers the next backup
+    // dialog with `answer`, which gets the dialog, as the user would.
+    void openDialog(MainForm& form, const std::function<void(BackupDirForm&)>& answer);
+
+    QTemporaryDir home_;
+    QString startFolder_; // the dialog's folder when it opened
+};
+
+void BackupFolderTest::openDialog(MainForm& form,
+                                  const std::function<void(BackupDirForm&)>& answer) {
+    startFolder_.clear();
+    int opened = 0;
+    platform::ui::setDialogHandler([&](QDialog* dialog) {
+        ++opened;
+        auto* backup = qobject_cast<BackupDirForm*>(dialog);
+        if (!backup)
+            return -1;
+        startFolder_ = backup->Dir->path();
+        answer(*backup);
+        return backup->result();
+    });
+    if (form.chkBackup->isChecked())
+        form.chkBackup->setChecked(false);
+    form.chkBackup->setChecked(true);
+    platform::ui::setDialogHandler(nullptr);
+    QCOMPARE(opened, 1);
+}
+
+void BackupFolderTest::uncheckingSwitchesBackupOffWithoutDialog() {
+    AppSandbox box;
+    MainForm form;
+    form.Load();
+    QCOMPARE(form.cPathBackup, box.path(QStringLiteral("program/backup")));
+    int opened = 0;
+    platform::ui::setDialogHandler([&opened](QDialog*) { return ++opened, 0; });
+    form.chkBackup->click();
+    QVERIFY(!form.chkBackup->isChecked());
+    QCOMPARE(form.lblBackupDir->text(), QString());
+    QCOMPARE(form.cPathBackup, QString());
+    QCOMPARE(opened, 0);
+}
+
+void BackupFolderTest::confirmWithoutMovingTakesTheStartFolder() {
+    AppSandbox box;
+    MainForm form;
+    form.Load();
+    const QString backup = box.path(QStringLiteral("program/backup"));
+    openDialog(form, [](BackupDirForm& d) {
+        QCOMPARE(d.windowTitle(), QStringLiteral("Brimstow"));
+        d.cmdConfirm->click();
+    });
+    QCOMPARE(startFolder_, backup);
+    QVERIFY(form.chkBackup->isChecked());
+    QCOMPARE(form.lblBackupDir->text(), platform::displayPath(backup));
+    QCOMPARE(form.cPathBackup, backup);
+    QCOMPARE(remembered(), backup);
+}
+
+void BackupFolderTest::confirmedFolderIsTheNextStartFolder() {
+    AppSandbox box;
+    box.create({QStringLiteral("Saved Gauges/")});
+    const QString saved = box.path(QStringLiteral("Saved Gauges"));
+    {
+        MainForm form;
+        form.Load();
+        openDialog(form, [&saved](BackupDirForm& d) {
+            QVERIFY(d.Dir->setPath(saved));
+            d.cmdConfirm->click();
+        });
+        QCOMPARE(form.cPathBackup, saved);
+        QCOMPARE(remembered(), saved);
+
+        // Unchecking and checking again opens on the folder last confirmed.
+        openDialog(form, [](BackupDirForm& d) { d.cmdConfirm->click(); });
+        QCOMPARE(startFolder_, saved);
+    }
+    // The next run starts with the default folder, and the dialog opens on
+    // the remembered one.
+    MainForm next;
+    next.Load();
+    QCOMPARE(next.cPathBackup, box.path(QStringLiteral("program/backup")));
+    openDialog(next, [](BackupDirForm& d) { d.cmdCancel->click(); });
+    QCOMPARE(startFolder_, saved);
+}
+
+void BackupFolderTest::deletedRememberedFolderFallsBackToTheDefault() {
+    AppSandbox box;
+    MainForm form;
+    form.Load();
+    const QString backup = box.path(QStringLiteral("program/backup"));
+    remember(box.path(QStringLiteral("gone")));
+    QVERIFY(QDir(backup).removeRecursively());
+
+    openDialog(form, [](BackupDirForm& d) { d.cmdConfirm->click(); });
+    QCOMPARE(startFolder_, backup);
+    QVERIFY(QFileInfo(backup).isDir()); // made again
+    QCOMPARE(form.cPathBackup, backup);
+    QCOMPARE(remembered(), backup);
+}
+
+void BackupFolderTest::cancelSwitchesBackupOff() {
+    AppSandbox box;
+    box.create({QStringLiteral("kept/")});
+    remember(box.path(QStringLiteral("kept")));
+    MainForm form;
+    form.Load();
+    openDialog(form, [](BackupDirForm& d) { d.cmdCancel->click(); });
+    QVERIFY(!form.chkBackup->isChecked());
+    QCOMPARE(form.lblBackupDir->text(), QString());
+    QCOMPARE(form.cPathBackup, QString());
+    QCOMPARE(remembered(), box.path(QStringLiteral("kept")));
+}
+
+void BackupFolderTest::escAndEnterPressNeitherButton() {
+    AppSandbox box;
+    MainForm form;
+    form.Load();
+    bool openAfterKeys = false;
+    openDialog(form, [&openAfterKeys](BackupDirForm& d) {
+        QVERIFY(!d.cmdConfirm->autoDefault() && !d.cmdCancel->autoDefault());
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QTest::keyClick(&d, Qt::Key_Escape);
+        d.cmdConfirm->setFocus();
+        QTest::keyClick(d.cmdConfirm, Qt::Key_Return);
+        QTest::keyClick(&d, Qt::Key_Enter);
+        openAfterKeys = d.isVisible();
+        d.cmdConfirm->click();
+    });
+    QVERIFY(openAfterKeys);
+    QVERIFY(form.chkBackup->isChecked());
+    QCOMPARE(form.cPathBackup, box.path(QStringLiteral("program/backup")));
+}
+
+void BackupFolderTest::closeRequestActsAsCancel() {
+    AppSandbox box;
+    MainForm form;
+    form.Load();
+    bool closed = false;
+    openDialog(form, [&closed](BackupDirForm& d) {
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        closed = d.close();
+    });
+    QVERIFY(closed);
+    QVERIFY(!form.chkBackup->isChecked());
+    QCOMPARE(form.lblBackupDir->text(), QString());
+    QCOMPARE(form.cPathBackup, QString());
+    QCOMPARE(remembered(), QString());
+}
+
+void BackupFolderTest::dialogDriveMovesItsFolderList() {
+    AppSandbox box;
+    box.create({QStringLiteral("drive_e/Backups/")});
+    box.addDrive(QStringLiteral("e:"), box.path(QStringLiteral("drive_e")));
+    MainForm form;
+    form.Load();
+    openDialog(form, [&box](BackupDirForm& d) {
+        d.Drive->setDrive(QStringLiteral("e:"));
+        QCOMPARE(d.Dir->path(), box.path(QStringLiteral("drive_e")));
+        QVERIFY(d.Dir->setPath(box.path(QStringLiteral("drive_e/backups"))));
+        d.cmdConfirm->click();
+    });
+    QCOMPARE(form.cPathBackup, box.path(QStringLiteral("drive_e/Backups")));
+    QCOMPARE(form.Drive->drive(), QStringLiteral("C:")); // the main window's own is untouched
+}
+
+QTEST_MAIN(BackupFolderTest)
+#include "tst_BackupFolder.moc"

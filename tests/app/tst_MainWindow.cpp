@@ -1,0 +1,482 @@
+#include "AppSandbox.h"
+
+#include "app/DriveSelector.h"
+#include "app/FolderList.h"
+#include "app/MainForm.h"
+#include "app/StatusLabel.h"
+#include "app/frmAbout.h"
+#include "engine/GauModule.h"
+#include "platform/core/Yield.h"
+#include "platform/gui/Dialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStyle>
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { isolateFromUserFiles(home_); }
+    void cleanup();
+
+    void windowMatchesItsDesign();
+    void captionsFitTheirControls();
+    void folderCheckDrivesScanAndClean();
+    void menuItemRunsWhileItsButtonIsDisabled();
+    void accessKeys_data();
+    void accessKeys();
+    void commandsDoNotNest();
+    void uncaughtErrorEndsTheProgram();
+    void closingWhileACommandRunsStopsItAtItsNextYield();
+    void gaugeListRaisesItemCheckOnEveryChange();
+    void throttledLabelsShowTheLastText();
+    void carriageReturnShowsAsALineBreak();
+    void aboutCloses_data();
+    void aboutCloses();
+
+private:
+    QTemporaryDir home_;
+};
+
+namespace {
+
+QStringList& records() {
+    static QStringList list;
+    return list;
+}
+
+// Hooks that record which command ran.
+void recordCommands(MainForm& form) {
+    form.onScan = [] { records() << QStringLiteral("scan"); };
+    form.onClean = [] { records() << QStringLiteral("clean"); };
+    form.onFind = [] { records() << QStringLiteral("find"); };
+    form.onEditExclusions = [] { records() << QStringLiteral("edit"); };
+}
+
+void makeSimulatorFolder(const AppSandbox& box, const QString& folder) {
+    box.create({folder + QStringLiteral("/aircraft/"), folder + QStringLiteral("/gauges/"),
+                folder + QStringLiteral("/fs2002.exe")});
+}
+
+} // namespace
+
+void MainWindowTest::cleanup() {
+    records().clear();
+    platform::ui::setDialogHandler(nullptr);
+    platform::ui::setMessageHandler(nullptr);
+    platform::ui::setExitHandler(nullptr);
+    platform::resetStopForTesting();
+    while (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+}
+
+void MainWindowTest::windowMatchesItsDesign() {
+    AppSandbox box;
+    MainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    const qreal dpi = form.screen()->logicalDotsPerInchX();
+    QCOMPARE(form.centralWidget()->width(), qRound(9225 * dpi / 1440));
+    QCOMPARE(form.minimumSize(), form.maximumSize()); // not resizable
+    QVERIFY(!(form.windowFlags() & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(form.windowFlags() & Qt::WindowCloseButtonHint);
+    QVERIFY(!form.windowIcon().isNull());
+
+    // Tests find every control by its name; screen readers read its text.
+    for (const char* name : {"chkBackup", "lblBackupDir", "lblFS2002", "Drive", "Dir", "lblSpace",
+                             "Shape1", "lblMsg", "lblMsgBottom", "cmdScan", "cmdClean", "cmdFind",
+                             "chkAllPanels", "Label2", "Label3", "GauList"}) {
+        QWidget* widget = form.findChild<QWidget*>(QLatin1String(name));
+        QVERIFY2(widget, name);
+        QVERIFY2(widget->accessibleName() != QLatin1String(name), name);
+    }
+    for (const char* name : {"mnuEdit", "Exit", "mnuScan", "mnuClean", "mnuFind", "About"})
+        QVERIFY2(form.findChild<QAction*>(QLatin1String(name)), name);
+
+    // Clean starts enabled in the menu only.
+    QVERIFY(!form.cmdClean->isEnabled());
+    QVERIFY(form.mnuClean->isEnabled());
+    QVERIFY(form.chkBackup->isChecked());
+    QVERIFY(form.chkAllPanels->isChecked());
+    QVERIFY(form.allPanelsChecked());
+
+    // The Windows face is missing on Linux: its metric stand-in is used.
+    const QFontInfo bold(form.lblFS2002->font());
+    QVERIFY(bold.bold());
+    if (!QFontDatabase::families().contains(QStringLiteral("MS Sans Serif")) &&
+        QFontDatabase::families().contains(QStringLiteral("Liberation Sans")))
+        QCOMPARE(bold.family(), QStringLiteral("Liberation Sans"));
+    QCOMPARE(form.lblSpace->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    QCOMPARE(form.lblMsgBottom->palette().color(QPalette::WindowText), QColor(192, 0, 0));
+}
+
+// Every fixed caption, in the font the window really got, fits the box the
+// design gives it; the two results of the folder check fit lblFS2002.
+void MainWindowTest::captionsFitTheirControls() {
+    AppSandbox box;
+    MainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    for (const QString& text : {QStringLiteral("Please select your FS2002 directory"),
+                                QStringLiteral("Flight Simulator 2002 found!"),
+                                QStringLiteral("Invalid Flight Simulator 2002 directory")}) {
+        const QRect needed = form.lblFS2002->fontMetrics().boundingRect(
+            form.lblFS2002->contentsRect(), Qt::TextWordWrap, text);
+        QVERIFY2(needed.width() <= form.lblFS2002->width() &&
+                     needed.height() <= form.lblFS2002->height(),
+                 qPrintable(text));
+    }
+    for (QLabel* label : {form.Label2, form.Label3}) {
+        const int needed = label->fontMetrics().horizontalAdvance(label->text());
+        QVERIFY2(needed <= label->width(), qPrintable(label->text()));
+        QVERIFY2(label->geometry().right() < form.centralWidget()->width(),
+                 qPrintable(label->text()));
+    }
+    for (QPushButton* button : {form.cmdScan, form.cmdClean, form.cmdFind}) {
+        const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+        const QSize text = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
+        QVERIFY2(text.width() + 2 * margin <= button->width(), qPrintable(button->text()));
+        QVERIFY2(text.height() + margin <= button->height(), qPrintable(button->text()));
+    }
+    for (QCheckBox* check : {form.chkBackup, form.chkAllPanels}) {
+        const int indicator =
+            check->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, check) +
+            check->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, check);
+        const int text = check->fontMetrics().size(Qt::TextShowMnemonic, check->text()).width();
+        QVERIFY2(indicator + text <= check->width(), qPrintable(QStringLiteral("%1: %2 + %3 > %4")
+                                                                    .arg(check->text())
+                                                                    .arg(indicator)
+                                                                    .arg(text)
+                                                                    .arg(check->width())));
+        QVERIFY2(check->fontMetrics().height() <= check->height(), qPrintable(check->text()));
+    }
+}
+
+void MainWindowTest::folderCheckDrivesScanAndClean() {
+    AppSandbox box;
+    makeSimulatorFolder(box, QStringLiteral("sim"));
+    makeSimulatorFolder(box, QStringLiteral("other sim"));
+    box.create({QStringLiteral("plain/")});
+    MainForm form;
+    form.GauList->addItem(QStringLiteral("KEPT"));
+
+    QVERIFY(form.Dir->setPath(box.path(QStringLiteral("sim"))));
+    QCOMPARE(form.lblFS2002->text(), QStringLiteral("Flight Simulator 2002 found!"));
+    QVERIFY(form.cmdScan->isEnabled() && form.mnuScan->isEnabled());
+
+    // A valid folder leaves Clean as it was.
+    form.cmdClean->setEnabled(true);
+    QVERIFY(form.Dir->setPath(box.path(QStringLiteral("other sim"))));
+    QVERIFY(form.cmdClean->isEnabled());
+
+    QVERIFY(form.Dir->setPath(box.path(QStringLiteral("plain"))));
+    QCOMPARE(form.lblFS2002->text(), QStringLiteral("Invalid Flight Simulator 2002 directory"));
+    QVERIFY(!form.cmdScan->isEnabled() && !form.mnuScan->isEnabled());
+    QVERIFY(!form.cmdClean->isEnabled() && !form.mnuClean->isEnabled());
+    QVERIFY(form.cmdFind->isEnabled() && form.mnuFind->isEnabled());
+
+    QVERIFY(form.Dir->setPath(box.path(QStringLiteral("sim"))));
+    QVERIFY(form.cmdScan->isEnabled() && form.mnuScan->isEnabled());
+    QVERIFY(!form.cmdClean->isEnabled() && !form.mnuClean->isEnabled());
+    QCOMPARE(form.GauList->count(), 1); // the check never touches the list
+}
+
+void MainWindowTest::menuItemRunsWhileItsButtonIsDisabled() {
+    AppSandbox box;
+    MainForm form;
+    recordCommands(form);
+    QVERIFY(!form.cmdClean->isEnabled());
+    form.mnuClean->trigger();
+    form.mnuScan->trigger();
+    form.mnuFind->trigger();
+    form.mnuEdit->trigger();
+    QCOMPARE(records(), (QStringList{"clean", "scan", "find", "edit"}));
+
+    form.onClean = nullptr; // not wired: nothing happens
+    form.mnuClean->trigger();
+    QCOMPARE(records().size(), 4);
+}
+
+void MainWindowTest::accessKeys_data() {
+    QTest::addColumn<QString>("keys");     // Alt+letter, then letters in the open menu
+    QTest::addColumn<QString>("expected"); // what ran
+
+    QTest::newRow("Alt+B backup box") << "B"
+                                      << "backup off";
+    QTest::newRow("Alt+S Scan") << "S"
+                                << "scan";
+    QTest::newRow("Alt+C Clean") << "C"
+                                 << "clean";
+    QTest::newRow("Alt+F opens the File menu, not Find") << "F"
+                                                         << "menu File";
+    QTest::newRow("Alt+F, E Exit") << "FE"
+                                   << "closed";
+    QTest::newRow("Alt+G, S Scan") << "GS"
+                                   << "scan";
+    QTest::newRow("Alt+G, C Clean") << "GC"
+                                    << "clean";
+    QTest::newRow("Alt+G, F Find") << "GF"
+                                   << "find";
+    QTest::newRow("Alt+H, A About") << "HA"
+                                    << "dialog About Brimstow";
+}
+
+void MainWindowTest::accessKeys() {
+    QFETCH(QString, keys);
+    QFETCH(QString, expected);
+
+    AppSandbox box;
+    MainForm form;
+    recordCommands(form);
+    form.cmdClean->setEnabled(true);
+    connect(form.chkBackup, &QCheckBox::toggled, &form, [](bool on) {
+        records() << (on ? QStringLiteral("backup on") : QStringLiteral("backup off"));
+    });
+    platform::ui::setDialogHandler([](QDialog* dialog) {
+        records() << QStringLiteral("dialog ") + dialog->windowTitle();
+        return 0;
+    });
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+
+    auto letter = [&keys](qsizetype i) {
+        return Qt::Key(Qt::Key_A + (keys.at(i).unicode() - u'A'));
+    };
+    QTest::keyClick(&form, letter(0), Qt::AltModifier);
+    for (qsizetype i = 1; i < keys.size(); ++i) {
+        QWidget* popup = QApplication::activePopupWidget();
+        QVERIFY(popup);
+        QTest::keyClick(popup, letter(i));
+    }
+
+    if (expected == QLatin1String("menu File")) {
+        QTRY_COMPARE(QApplication::activePopupWidget(), form.File);
+        QTest::qWait(200); // a button's access key would click after its animation
+        QVERIFY(records().isEmpty());
+    } else if (expected == QLatin1String("closed")) {
+        QTRY_VERIFY(!form.isVisible());
+    } else {
+        QTRY_COMPARE(records(), QStringList{expected});
+    }
+}
+
+void MainWindowTest::commandsDoNotNest() {
+    AppSandbox box;
+    MainForm form;
+    recordCommands(form);
+    form.onScan = [&form] {
+        records() << QStringLiteral("scan");
+        QVERIFY(form.commandRunning());
+        // A click during a yield of the running command does nothing.
+        form.cmdFind->click();
+        form.mnuClean->trigger();
+        form.runCommand(form.onScan);
+    };
+    form.cmdScan->click();
+    QCOMPARE(records(), QStringList{"scan"});
+    QVERIFY(!form.commandRunning());
+    form.cmdFind->click();
+    QCOMPARE(records(), (QStringList{"scan", "find"}));
+}
+
+void MainWindowTest::uncaughtErrorEndsTheProgram() {
+    AppSandbox box;
+    MainForm form;
+    QString shown;
+    int exitCode = -1;
+    platform::ui::setMessageHandler([&shown](const platform::ui::Message& m) {
+        shown = m.text;
+        return platform::ui::Answer::Ok;
+    });
+    platform::ui::setExitHandler([&exitCode](int code) { exitCode = code; });
+    form.onFind = [] {
+        throw platform::Error(13, QStringLiteral("Cannot read /x: Permission denied"));
+    };
+    form.cmdFind->click();
+    QCOMPARE(shown, QStringLiteral("Error 13: Cannot read /x: Permission denied"));
+    QVERIFY(exitCode != -1 && exitCode != 0);
+    QVERIFY(!form.commandRunning());
+}
+
+void MainWindowTest::closingWhileACommandRunsStopsItAtItsNextYield() {
+    AppSandbox box;
+    MainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    bool stopSeen = false;
+    bool reachedEnd = false;
+    form.onScan = [&] {
+        QVERIFY(!form.yield());
+        form.Exit->trigger(); // Exit while the command works
+        QVERIFY(form.isVisible());
+        stopSeen = form.yield();
+        if (stopSeen)
+            throw GauModule::Stopped{};
+        reachedEnd = true;
+    };
+    form.cmdScan->click();
+    QVERIFY(stopSeen);
+    QVERIFY(!reachedEnd);
+    QVERIFY(platform::stopRequested());
+    QVERIFY(!form.isVisible());
+    QVERIFY(!form.commandRunning());
+
+    // With no command running, Exit closes at once.
+    platform::resetStopForTesting();
+    MainForm idle;
+    idle.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&idle));
+    idle.Exit->trigger();
+    QVERIFY(!idle.isVisible());
+    QVERIFY(!platform::stopRequested());
+}
+
+void MainWindowTest::gaugeListRaisesItemCheckOnEveryChange() {
+    AppSandbox box;
+    MainForm form;
+    QList<int> checks;
+    form.onGauListItemCheck = [&checks](int index) { checks << index; };
+    for (const char* name : {"ALPHA", "BETA", "GAMMA"})
+        form.addListItem(QLatin1String(name));
+    QCOMPARE(form.listCount(), 3);
+    QVERIFY(checks.isEmpty()); // adding is no check change
+
+    form.setListItemChecked(1, true);
+    form.setListItemChecked(1, true); // no change, no event
+    QCOMPARE(checks, QList<int>{1});
+    QCOMPARE(form.GauList->item(1)->checkState(), Qt::Checked);
+
+    // The space bar, as a user's click, toggles the mark and raises the event.
+    form.GauList->setCurrentRow(2);
+    QTest::keyClick(form.GauList, Qt::Key_Space);
+    QCOMPARE(form.GauList->item(2)->checkState(), Qt::Checked);
+    QCOMPARE(checks, (QList<int>{1, 2}));
+
+    // While a command runs (the list fill), the marks change without it.
+    form.onScan = [&form] { form.setListItemChecked(0, true); };
+    form.cmdScan->click();
+    QCOMPARE(form.GauList->item(0)->checkState(), Qt::Checked);
+    QCOMPARE(checks, (QList<int>{1, 2}));
+
+    form.setListItemChecked(2, false);
+    QCOMPARE(checks, (QList<int>{1, 2, 2}));
+    form.hideList();
+    QVERIFY(form.GauList->isHidden());
+    form.showList();
+    form.clearList();
+    QCOMPARE(form.listCount(), 0);
+}
+
+void MainWindowTest::throttledLabelsShowTheLastText() {
+    AppSandbox box;
+    MainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    int paints = 0;
+    struct PaintCounter : QObject {
+        int* count;
+        explicit PaintCounter(int* c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint)
+                ++*count;
+            return false;
+        }
+    } counter(&paints);
+    form.lblMsg->installEventFilter(&counter);
+
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 1; i <= 2000; ++i) {
+        form.setMsg(QStringLiteral("Checking GAUGE%1").arg(i));
+        form.setMsgBottom(QStringLiteral("%1 / 2000").arg(i));
+    }
+    const qint64 elapsed = clock.elapsed();
+    form.flush();
+    QCOMPARE(form.lblMsg->text(), QStringLiteral("Checking GAUGE2000"));
+    QCOMPARE(form.lblMsgBottom->text(), QStringLiteral("2000 / 2000"));
+    QVERIFY2(paints <= elapsed / 15 + 3, qPrintable(QString::number(paints)));
+    QVERIFY(paints >= 1);
+
+    // What is pending reaches the screen at the next turn of the event loop.
+    form.setMsg(QStringLiteral("first"));
+    form.setMsg(QStringLiteral("second"));
+    QTRY_COMPARE(form.lblMsg->text(), QStringLiteral("second"));
+
+    form.setSpace(QStringLiteral("1.5 MB"));
+    QCOMPARE(form.lblSpace->text(), QStringLiteral("1.5 MB"));
+}
+
+void MainWindowTest::carriageReturnShowsAsALineBreak() {
+    StatusLabel label;
+    label.setWordWrap(true);
+    label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label.resize(300, 50);
+
+    const QString cr = QStringLiteral("Searching for panels...\r/sim/AIRCRAFT");
+    label.setText(cr);
+    QCOMPARE(label.text(), cr); // kept as set
+    const QImage withCr = label.grab().toImage();
+    label.setText(QStringLiteral("Searching for panels...\n/sim/AIRCRAFT"));
+    const QImage withLf = label.grab().toImage();
+    label.setText(QStringLiteral("Searching for panels... /sim/AIRCRAFT"));
+    const QImage oneLine = label.grab().toImage();
+
+    QCOMPARE(withCr, withLf);
+    QVERIFY(withCr != oneLine);
+    QCOMPARE(StatusLabel::displayText(QStringLiteral("a\r\nb\rc")), QStringLiteral("a\nb\nc"));
+}
+
+void MainWindowTest::aboutCloses_data() {
+    QTest::addColumn<int>("key"); // 0: a click on OK
+    QTest::newRow("OK") << 0;
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("Esc") << int(Qt::Key_Escape);
+}
+
+void MainWindowTest::aboutCloses() {
+    QFETCH(int, key);
+    AppSandbox box;
+    MainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    bool shown = false;
+    bool closed = false;
+    bool readOnly = false;
+    platform::ui::setDialogHandler([&](QDialog* dialog) {
+        auto* about = qobject_cast<frmAbout*>(dialog);
+        if (!about)
+            return -1;
+        about->show();
+        shown = QTest::qWaitForWindowExposed(about) && about->windowTitle() == "About Brimstow";
+        readOnly = !about->Text1->text().isEmpty() && about->Text1->isReadOnly() &&
+                   about->Text2->isReadOnly() && !about->Text1->hasFrame();
+        if (key == 0)
+            about->cmdOK->click();
+        else
+            QTest::keyClick(about, Qt::Key(key));
+        closed = !about->isVisible();
+        return about->result();
+    });
+    form.About->trigger();
+    QVERIFY(shown);
+    QVERIFY(readOnly);
+    QVERIFY(closed);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_MainWindow.moc"
