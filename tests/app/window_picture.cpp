@@ -32,6 +32,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: app_window_picture OUTPUT.png\n");
         return 2;
     }
+    const QString output = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     QTemporaryDir temp;
     const QString root = QFileInfo(temp.path()).canonicalFilePath();
     QStandardPaths::setTestModeEnabled(true);
@@ -80,7 +81,7 @@ int main(int argc, char* argv[]) {
     QApplication::processEvents();
 
     const QImage picture = form.grab().toImage();
-    if (!picture.save(QString::fromLocal8Bit(argv[1]))) {
+    if (!picture.save(output)) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;
     }
