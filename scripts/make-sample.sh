@@ -97,7 +97,7 @@ gauge Tiny_Clock.gau 800                # unused
 gauge Concorde_INS.gau 180224           # unused, read-only
 chmod a-w "$gauges/Concorde_INS.gau"
 gauge Big_Moving_Map.gau 2457600        # unused
-gauge Aerobatic_G_Meter.CAB 30000       # named by a panel, installed only as a cabinet
+gauge Aerobatic_G_Meter.CAB 30000       # named by a panel, installed only as a cabinet: not missing
 printf 'Sample gauges for Brimstow\r\n' > "$gauges/readme.txt"
 
 program=$dir/program

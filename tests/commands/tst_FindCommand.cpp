@@ -13,10 +13,11 @@
 namespace {
 
 // B737 is listed before C172, so it is where shared names are met first.
+// Cabbed is installed as a cabinet only, which counts as installed.
 void makeInstallation(SimFixture& sim) {
     sim.exclusions({"excluded_gone"});
     sim.panel("B737/panel.cfg", {"Cessna", "Missing_One", "Excluded_Gone"});
-    sim.panel("C172/panel/panel.cfg", {"Missing_One", "Cabbed"});
+    sim.panel("C172/panel/panel.cfg", {"Missing_One", "Cabbed", "Absent_Two"});
     sim.gauge("Cessna.gau", 1200);
     sim.gauge("Spare.gau", 10);
     SimFixture::writeFile(sim.gauges() + "/Cabbed.CAB", "a cabinet, not a gauge");
@@ -98,14 +99,15 @@ void FindCommandTest::missingGaugesBeforeAndAfterScanWithExclusions() {
     QCOMPARE(caption, "Brimstow - Missing Gauges");
     QCOMPARE(lines,
              QStringList({"MISSING_ONE [" + b737(sim) + "]", "EXCLUDED_GONE [" + b737(sim) + "]",
-                          "CABBED [" + c172(sim) + "]"}));
+                          "ABSENT_TWO [" + c172(sim) + "]"}));
     QCOMPARE(form.cPathFS2002, sim.fs2002() + platform::kSep);
 
     form.cmdScan->click();
     QVERIFY(form.GauList->count() > 0);
     form.cmdFind->click();
     QCOMPARE(seam.dialogs, 2);
-    QCOMPARE(lines, QStringList({"MISSING_ONE [" + b737(sim) + "]", "CABBED [" + c172(sim) + "]"}));
+    QCOMPARE(lines,
+             QStringList({"MISSING_ONE [" + b737(sim) + "]", "ABSENT_TWO [" + c172(sim) + "]"}));
     QCOMPARE(form.GauList->count(), 0);
     QCOMPARE(form.lblSpace->text(), QString());
     QVERIFY(!form.cmdClean->isEnabled());
@@ -171,7 +173,7 @@ void FindCommandTest::reportWrittenByButtonEnterAndEsc() {
     QCOMPARE(seam.messages[0].icon, platform::ui::Icon::None);
     QCOMPARE(seam.messages[0].buttons, platform::ui::Buttons::Ok);
     const QString expected = "MISSING_ONE [" + b737(sim) + "]\r\n" + "EXCLUDED_GONE [" + b737(sim) +
-                             "]\r\n" + "CABBED [" + c172(sim) + "]\r\n";
+                             "]\r\n" + "ABSENT_TWO [" + c172(sim) + "]\r\n";
     QCOMPARE(SimFixture::readFile(sim.program() + "/MISSINGGAUGES.TXT"), expected.toUtf8());
 }
 
