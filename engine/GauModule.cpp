@@ -1,0 +1,92 @@
+#include "GauModule.h"
+
+#include "EngineState.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Registry.h"
+
+namespace GauModule {
+
+namespace {
+constexpr int kGauSlots = 30000;
+
+void resetInstalledGauges() {
+    nGau = 0;
+    nGauMax = kGauSlots;
+    cGau = QStringList(nGauMax + 1);
+    detail::inventoryPath.clear();
+}
+} // namespace
+
+void ResetForScan() {
+    resetInstalledGauges();
+    colGauUsed.clear();
+    colGauPanel.clear();
+    cSysGau = QStringList(2);
+    nSysGau = 0;
+}
+
+void ResetForFind() {
+    resetInstalledGauges();
+    colGauUsed.clear();
+    colGauMissing.clear();
+    colGauPanel.clear();
+}
+
+QString DirEntry(const QString& path, int mask) {
+    return platform::fs::dirEntry(path, mask);
+}
+
+QString ReadSimulatorPath() {
+    return platform::readSimulatorFolder();
+}
+
+bool IsSimulatorFolder(const QString& folder) {
+    const QString path = platform::withTrailingSep(folder);
+    // All three lookups are made, in this order, whatever the first ones give.
+    const bool aircraft = !DirEntry(path + QStringLiteral("aircraft"), 16).isEmpty();
+    const bool gauges = !DirEntry(path + QStringLiteral("gauges"), 16).isEmpty();
+    const bool exe = !DirEntry(path + QStringLiteral("fs2002.exe"), 0).isEmpty();
+    return aircraft && gauges && exe;
+}
+
+namespace detail {
+
+NameSet setOfSlots(const QStringList& table, int n) {
+    NameSet set;
+    set.reserve(size_t(n > 0 ? n : 0));
+    for (int i = 1; i <= n; ++i)
+        set.insert(table[i]);
+    return set;
+}
+
+bool slotsAscending(const QStringList& table, int n) {
+    for (int i = 2; i <= n; ++i)
+        if (CompareForSort(table[i], table[i - 1], false))
+            return false;
+    return true;
+}
+
+bool walkFindsName(const QStringList& table, int n, const QString& name) {
+    for (int i = 1; i <= n; ++i) {
+        if (CompareForSort(name, table[i], false))
+            return false;
+        if (name == table[i])
+            return true;
+    }
+    return false;
+}
+
+QString trimSpaces(const QString& text) {
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && text[from] == u' ')
+        ++from;
+    while (to > from && text[to - 1] == u' ')
+        --to;
+    return text.sliced(from, to - from);
+}
+
+} // namespace detail
+
+} // namespace GauModule

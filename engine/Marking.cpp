@@ -1,0 +1,85 @@
+#include "GauModule.h"
+
+#include "platform/core/FileSystem.h"
+#include "platform/core/Paths.h"
+
+#include <algorithm>
+
+namespace GauModule {
+
+namespace {
+
+QString progressText(int i, int n, int percentage) {
+    return QLatin1Char(' ') + QString::number(i) + QLatin1String(" of ") + QLatin1Char(' ') +
+           QString::number(n) + QLatin1String(" [") + QString::number(percentage) +
+           QLatin1String("%]");
+}
+
+} // namespace
+
+int MarkUnusedGauges(GauWindow& window, const QString& simulatorPath) {
+    // The known names: the exclusion list, then the used names, sorted
+    // together. The search with an early stop on this sorted list finds a
+    // name exactly when the list holds it, which a binary search tells in
+    // log n steps.
+    const int nExcluded = std::min(nSysGau, int(cSysGau.size()) - 1);
+    const int k = int(colGauUsed.size());
+    QStringList known;
+    known.reserve(1 + nExcluded + k);
+    known.append(QString());
+    for (int i = 1; i <= nExcluded; ++i)
+        known.append(cSysGau[i]);
+    known.append(colGauUsed);
+    const int nKnown = nExcluded + k;
+    SortStrings(known, false, 1, nKnown);
+    const auto knownBegin = known.cbegin() + 1;
+    const auto knownEnd = knownBegin + nKnown;
+
+    int lastShown = -1;
+    nGauUnused = 0;
+    qint64 totalBytes = 0;
+
+    const int n = nGau;
+    for (int i = 1; i <= n; ++i) {
+        if (window.yield())
+            throw Stopped{};
+        const QString name = cGau[i];
+        window.setMsg(QStringLiteral("Checking ") + name);
+
+        // Division first, then the integer part: 29 / 100 * 100 gives 28.
+        const int percentage = int(double(i) / double(n) * 100.0);
+        if (percentage != lastShown) {
+            lastShown = percentage;
+            window.setMsgBottom(progressText(i, n, percentage));
+        }
+
+        const bool known =
+            std::binary_search(knownBegin, knownEnd, name, [](const QString& a, const QString& b) {
+                return CompareForSort(a, b, false);
+            });
+        if (!known) {
+            totalBytes += platform::fs::fileLength(simulatorPath + QStringLiteral("GAUGES") +
+                                                   platform::kSep + name + QStringLiteral(".GAU"));
+            cGau[i] = QLatin1Char('*') + name;
+            ++nGauUnused;
+        }
+    }
+
+    window.setSpace(FormatSpaceEstimate(totalBytes));
+    window.setMsg(QString());
+    window.setMsgBottom(QString());
+    window.flush();
+    return nGauUnused;
+}
+
+QString FormatSpaceEstimate(qint64 totalBytes) {
+    if (totalBytes <= 0)
+        return QString();
+    const QString prefix = QStringLiteral("Deleting unused gauges, you will free up to ");
+    // One "Mb" here is 1000 Kb of 1024 bytes.
+    if (totalBytes > 1024000)
+        return prefix + QString::number(totalBytes / 1024000) + QStringLiteral(" Mb");
+    return prefix + QString::number(totalBytes / 1024) + QStringLiteral(" Kb");
+}
+
+} // namespace GauModule

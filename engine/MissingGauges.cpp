@@ -1,0 +1,61 @@
+#include "EngineState.h"
+#include "GauModule.h"
+
+#include "platform/core/FileSystem.h"
+#include "platform/core/Paths.h"
+
+namespace GauModule {
+
+namespace {
+
+// The names of the gauges installed as cabinets (NAME.CAB, any letter case)
+// at the top level of the GAUGES folder the latest inventory listed.
+detail::NameSet cabinetGauges() {
+    detail::NameSet names;
+    if (detail::inventoryPath.isEmpty())
+        return names;
+    platform::fs::Listing listing(detail::inventoryPath + QStringLiteral("GAUGES") +
+                                      platform::kSep + QStringLiteral("*.CAB"),
+                                  platform::fs::maskFiles);
+    for (const QString& file : listing.names()) {
+        const QString upper = platform::upperCase(file);
+        if (upper.endsWith(QLatin1String(".CAB")))
+            names.insert(upper.chopped(4));
+    }
+    return names;
+}
+
+} // namespace
+
+int FindMissingGauges(GauWindow& window) {
+    int count = 0;
+    const int n = int(colGauUsed.size());
+
+    // An entry equal to the name, searched by hash instead of a walk over
+    // cGau. A name that holds a separator is one name, not a path, and so
+    // matches no file of either kind.
+    const detail::NameSet installed =
+        detail::setOfSlots(cGau, std::min(nGau, int(cGau.size()) - 1));
+    const detail::NameSet cabinets = cabinetGauges();
+
+    for (int k = 0; k < n; ++k) {
+        const QString& name = colGauUsed[k];
+        window.setMsg(QStringLiteral("Checking ") + name);
+        const bool found =
+            installed.find(name) != installed.end() || cabinets.find(name) != cabinets.end();
+        if (!found) {
+            colGauMissing.append(detail::trimSpaces(name) + QStringLiteral(" [") + colGauPanel[k] +
+                                 QStringLiteral("]"));
+            ++count;
+        }
+    }
+
+    window.setSpace(QString());
+    window.setCleanEnabled(false);
+    window.setMsg(QString());
+    window.setMsgBottom(QString());
+    window.flush();
+    return count;
+}
+
+} // namespace GauModule

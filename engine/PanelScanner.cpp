@@ -1,0 +1,111 @@
+#include "EngineState.h"
+#include "GauModule.h"
+#include "GaugeLine.h"
+
+#include "platform/core/FileSystem.h"
+#include "platform/core/Paths.h"
+
+namespace GauModule {
+
+namespace {
+
+namespace fs = platform::fs;
+
+// What one top-level scan keeps beside the module lists.
+struct ScanRun {
+    fs::RunCache cache;
+    detail::NameSet used;     // the names of colGauUsed, for the duplicate test
+    detail::NameSet excluded; // slots 1..nSysGau of cSysGau
+    QSet<QString> entered;    // identities of the folders entered so far
+    QString text;             // parser buffers, reused line after line
+    QList<qsizetype> ends;
+};
+
+bool isPassedOverFolder(const QString& upperName) {
+    return upperName == QLatin1String("SOUND") || upperName == QLatin1String("MODEL") ||
+           upperName.startsWith(QLatin1String("TEXTURE"));
+}
+
+bool isPassedOverFile(const QString& upperName) {
+    return upperName == QLatin1String("AIRCRAFT.CFG") || upperName == QLatin1String("MODEL.CFG") ||
+           upperName == QLatin1String("SOUND.CFG");
+}
+
+QString panelPattern(const GauWindow& window) {
+    return window.allPanelsChecked() ? QStringLiteral("*.cfg") : QStringLiteral("panel.cfg");
+}
+
+void readPanelFile(ScanRun& run, const QString& panelPath, bool bFindMode) {
+    fs::TextReader reader(panelPath);
+    while (!reader.atEnd()) {
+        const QString line = reader.readLine();
+        VisitGaugeLineNames(line, bFindMode, run.text, run.ends, [&](QStringView name) {
+            // Both tests are plain membership: a walk until the first equal
+            // name gives the same answer.
+            if (run.used.find(name) != run.used.end() ||
+                run.excluded.find(name) != run.excluded.end())
+                return;
+            const QString recorded = name.toString();
+            run.used.insert(recorded);
+            colGauUsed.append(recorded);
+            colGauPanel.append(panelPath);
+        });
+    }
+}
+
+void scanFolder(GauWindow& window, ScanRun& run, const QString& cFolder, bool bFindMode) {
+    // A folder reached again through a link or junction is not entered a
+    // second time: it would otherwise be scanned without end.
+    const QString identity = fs::folderIdentity(cFolder);
+    if (!identity.isEmpty() && run.entered.contains(identity))
+        return;
+
+    // The listing never holds the folder's own and parent entries, so an
+    // empty folder lists nothing although it exists; only a folder that
+    // cannot be listed is passed over. (The panel files are a part of this
+    // listing, so they need no guard listing of their own.)
+    const fs::Listing all(cFolder, fs::maskFilesAndFolders);
+    if (all.names().isEmpty() && identity.isEmpty())
+        return;
+    if (!identity.isEmpty())
+        run.entered.insert(identity);
+
+    window.setMsg(QStringLiteral("Searching for panels...") + QChar(13) +
+                  platform::lowerCase(cFolder.left(cFolder.size() - 1)));
+
+    // The listing is finished before any recursion starts.
+    QStringList subFolders;
+    for (const QString& name : all.names()) {
+        const QString upperName = platform::upperCase(name);
+        if (fs::isFolder(cFolder + upperName) && !isPassedOverFolder(upperName))
+            subFolders.append(upperName);
+    }
+    for (const QString& name : subFolders)
+        scanFolder(window, run, cFolder + name + platform::kSep, bFindMode);
+
+    fs::Listing panels(cFolder + panelPattern(window), fs::maskFiles);
+    for (QString name = panels.next(); !name.isEmpty(); name = panels.next()) {
+        const QString upperName = platform::upperCase(name);
+        if (window.yield())
+            throw Stopped{};
+        if (!isPassedOverFile(upperName))
+            readPanelFile(run, cFolder + upperName, bFindMode);
+        // Unchecked, only the first panel.cfg the folder lists is read.
+        if (!window.allPanelsChecked())
+            break;
+    }
+}
+
+} // namespace
+
+void ScanPanelFolder(GauWindow& window, const QString& cFolder, bool bFindMode) {
+    ScanRun run;
+    run.used.reserve(size_t(colGauUsed.size()));
+    for (const QString& name : colGauUsed)
+        run.used.insert(name);
+    run.excluded = detail::setOfSlots(cSysGau, std::min(nSysGau, int(cSysGau.size()) - 1));
+    scanFolder(window, run, cFolder, bFindMode);
+    window.flush();
+}
+
+} // namespace GauModule

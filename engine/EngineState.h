@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <functional>
+#include <unordered_set>
+
+// What the engine's steps share beyond the tables of GauModule.h.
+namespace GauModule::detail {
+
+// The simulator folder the latest inventory listed (with its trailing
+// separator), so that the missing-gauge check can look at the same GAUGES
+// folder; "" after a reset.
+inline QString inventoryPath;
+
+// A set of names that is searched with a view into a reused buffer, so a
+// name that is already known costs no allocation.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(QStringView v) const noexcept { return qHash(v); }
+    size_t operator()(const QString& s) const noexcept { return qHash(QStringView(s)); }
+};
+using NameSet = std::unordered_set<QString, NameHash, std::equal_to<>>;
+
+// Slots 1..n of a table as a set.
+NameSet setOfSlots(const QStringList& table, int n);
+
+// Whether slots 1..n are in ascending ordinal order.
+bool slotsAscending(const QStringList& table, int n);
+
+// The walk over a sorted exclusion list as the inventory makes it: from
+// slot 1, stop (not excluded) at the first name greater than `name`, stop
+// (excluded) at an equal one.
+bool walkFindsName(const QStringList& table, int n, const QString& name);
+
+// Leading and trailing spaces removed (spaces only, not tabs).
+QString trimSpaces(const QString& text);
+
+} // namespace GauModule::detail

@@ -1,0 +1,155 @@
+#include "engine/GaugeLine.h"
+
+#include <QtTest>
+
+using GauModule::GaugeLineNames;
+
+// The names one panel line yields in scan mode and in find mode.
+class TestGaugeLine : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void namesInBothModes_data();
+    void namesInBothModes();
+    void reusedBuffersGiveTheSameNames();
+};
+
+void TestGaugeLine::namesInBothModes_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("scan");
+    QTest::addColumn<QStringList>("find");
+    const QStringList none;
+
+    // The grammar.
+    QTest::newRow("file and gauge")
+        << "gauge00=Abc!Def, 10,20,30" << QStringList{"ABC", "ABC.DEF"} << QStringList{"ABC"};
+    QTest::newRow("file alone") << "gauge01=Abc, 5,5" << QStringList{"ABC"} << QStringList{"ABC"};
+    QTest::newRow("three parts") << "gauge02=a!b!c, 1" << QStringList{"A", "A.B", "A.B.C"}
+                                 << QStringList{"A"};
+    QTest::newRow("key in mixed case") << "gAuGe13=x, 1" << QStringList{"X"} << QStringList{"X"};
+    QTest::newRow("indented with spaces")
+        << "    gauge00=x!y, 1" << QStringList{"X", "X.Y"} << QStringList{"X"};
+    QTest::newRow("indented with a tab") << "\tgauge00=x, 1" << none << none;
+    QTest::newRow("two slashes") << "//gauge01=Tactical!Varwatcher, 300,0,205,800" << none << none;
+    QTest::newRow("slashes and a space")
+        << "// gauge14=dsd_fs9_fuel_dump!fuel_dump,  1024,1024,0,0" << none << none;
+    QTest::newRow("semicolon") << ";gauge00=x, 1" << none << none;
+    QTest::newRow("apostrophe keeps the line")
+        << "'gauge03=Old!One, 1,2" << QStringList{"OLD", "OLD.ONE"} << QStringList{"OLD"};
+    QTest::newRow("apostrophe, GAUGE anywhere")
+        << "'x=abc, a gauge" << QStringList{"ABC"} << QStringList{"ABC"};
+    QTest::newRow("apostrophe without GAUGE") << "'x=abc, 1" << none << none;
+    QTest::newRow("apostrophe alone") << "'" << none << none;
+    QTest::newRow("no comma") << "gauge04=abc" << none << none;
+    QTest::newRow("comma before equals") << "gauge05, x=abc" << none << none;
+    QTest::newRow("comma and no equals")
+        << "gauge06 abc, 1" << QStringList{"GAUGE06 ABC"} << QStringList{"GAUGE06 ABC"};
+    QTest::newRow("only spaces between") << "gauge07=   , 1" << QStringList{""} << QStringList{""};
+    QTest::newRow("nothing between") << "gauge07=, 1" << QStringList{""} << QStringList{""};
+    QTest::newRow("apostrophe after equals") << "gauge09='abc, 1" << none << none;
+    QTest::newRow("semicolon after equals") << "gauge09=;abc, 1" << none << none;
+    QTest::newRow("apostrophe after trimming") << "gauge09=  'abc!x ,1" << none << none;
+    QTest::newRow("apostrophe after the bang")
+        << "gauge09=ab!'c, 1" << QStringList{"AB", "AB.'C"} << QStringList{"AB"};
+    QTest::newRow("leading bang") << "gauge10=!abc, 1" << QStringList{"", ".ABC"}
+                                  << QStringList{""};
+    QTest::newRow("trailing bang")
+        << "gauge10=abc!, 1" << QStringList{"ABC", "ABC."} << QStringList{"ABC"};
+    QTest::newRow("spaces around the name")
+        << "gauge00 =  a b  , 1" << QStringList{"A B"} << QStringList{"A B"};
+    QTest::newRow("tab stays in the name")
+        << "gauge00=\tabc\t,1" << QStringList{"\tABC\t"} << QStringList{"\tABC\t"};
+    QTest::newRow("second equals is text")
+        << "gauge00=a=b, 1" << QStringList{"A=B"} << QStringList{"A=B"};
+    QTest::newRow("html gauge") << "htmlgauge00=abc, 1" << none << none;
+    QTest::newRow("short key") << "gaug=abc, 1" << none << none;
+    QTest::newRow("empty line") << "" << none << none;
+    QTest::newRow("letters beyond ASCII")
+        << QString::fromUtf8("gauge00=Générique!Élan, 1")
+        << QStringList{QString::fromUtf8("GÉNÉRIQUE"), QString::fromUtf8("GÉNÉRIQUE.ÉLAN")}
+        << QStringList{QString::fromUtf8("GÉNÉRIQUE")};
+
+    // Forms seen in real panel files.
+    QTest::newRow("spaces inside names")
+        << "gauge00=172Things!Avionics Switch,  465,874,19,44"
+        << QStringList{"172THINGS", "172THINGS.AVIONICS SWITCH"} << QStringList{"172THINGS"};
+    QTest::newRow("irregular spacing")
+        << "gauge14=172Things4!Radios,  1036,  308 ,271,269"
+        << QStringList{"172THINGS4", "172THINGS4.RADIOS"} << QStringList{"172THINGS4"};
+    QTest::newRow("tabs between numbers, carriage return")
+        << "gauge00=DLA!bendix_KY97A,\t\t\t0,\t\t0\r" << QStringList{"DLA", "DLA.BENDIX_KY97A"}
+        << QStringList{"DLA"};
+    QTest::newRow("tabs before equals")
+        << "gauge00\t\t\t\t= GAUGES_C377!Radio_KDI572_DME.xml, \t\t\t0,   0, 485, 100"
+        << QStringList{"GAUGES_C377", "GAUGES_C377.RADIO_KDI572_DME.XML"}
+        << QStringList{"GAUGES_C377"};
+    QTest::newRow("space after equals, capital key")
+        << "Gauge13= Shorts360!FlightMap,\t\t20, 210, 99, 100"
+        << QStringList{"SHORTS360", "SHORTS360.FLIGHTMAP"} << QStringList{"SHORTS360"};
+    QTest::newRow("backslashes in the file part")
+        << "gauge11=FS2Crew2010\\Versions\\LDS767\\Gauges\\FS2CrewLDS767!FS2Crew_Icon,  615,296"
+        << QStringList{"FS2CREW2010\\VERSIONS\\LDS767\\GAUGES\\FS2CREWLDS767",
+                       "FS2CREW2010\\VERSIONS\\LDS767\\GAUGES\\FS2CREWLDS767.FS2CREW_ICON"}
+        << QStringList{"FS2CREW2010\\VERSIONS\\LDS767\\GAUGES\\FS2CREWLDS767"};
+    QTest::newRow("forward slash, trailing comment")
+        << "gauge00=rcb-gauges/sswvtol!xml2ipc,  0,0 // STOVL DLL"
+        << QStringList{"RCB-GAUGES/SSWVTOL", "RCB-GAUGES/SSWVTOL.XML2IPC"}
+        << QStringList{"RCB-GAUGES/SSWVTOL"};
+    QTest::newRow("dots in the file name")
+        << "gauge01=Captain_Sim.r001.P04!P04_radar,  0,0,525,386"
+        << QStringList{"CAPTAIN_SIM.R001.P04", "CAPTAIN_SIM.R001.P04.P04_RADAR"}
+        << QStringList{"CAPTAIN_SIM.R001.P04"};
+    QTest::newRow("comment without space")
+        << "gauge01=F-35_HUD_VC!F-35_HUD_VC, 182, 58, 659, 659// F-35 HUD"
+        << QStringList{"F-35_HUD_VC", "F-35_HUD_VC.F-35_HUD_VC"} << QStringList{"F-35_HUD_VC"};
+    QTest::newRow("no coordinates") << "gauge20=FCS!FCS_Main, // Main FCS gauge"
+                                    << QStringList{"FCS", "FCS.FCS_MAIN"} << QStringList{"FCS"};
+    QTest::newRow("trailing comma")
+        << "gauge00=Config!Keystrokes,  0,0," << QStringList{"CONFIG", "CONFIG.KEYSTROKES"}
+        << QStringList{"CONFIG"};
+    QTest::newRow("semicolon comment after numbers")
+        << "gauge05=a!b,320,234; this first" << QStringList{"A", "A.B"} << QStringList{"A"};
+    QTest::newRow("path as extra parameter")
+        << "gauge02=Sound/dsd_fsx_xml_sound!Sound,0,0,0,0,.\\SimObjects\\F-35A\\Sound.ini "
+        << QStringList{"SOUND/DSD_FSX_XML_SOUND", "SOUND/DSD_FSX_XML_SOUND.SOUND"}
+        << QStringList{"SOUND/DSD_FSX_XML_SOUND"};
+    QTest::newRow("negative coordinates")
+        << "gauge07=V!W,-384,-96,900,106" << QStringList{"V", "V.W"} << QStringList{"V"};
+    QTest::newRow("commented html gauge") << ";htmlgauge00=x, 1" << none << none;
+    QTest::newRow("FS98 form with a dot")
+        << "gauge15=737-400.ADI, 334, 55" << QStringList{"737-400.ADI"}
+        << QStringList{"737-400.ADI"};
+    QTest::newRow("FS98 form") << "gauge16=HW_DME, 101, 787, 127" << QStringList{"HW_DME"}
+                               << QStringList{"HW_DME"};
+    QTest::newRow("sixth field") << "gauge01=ASC!MAIN, 0,0, 10, 10, 0"
+                                 << QStringList{"ASC", "ASC.MAIN"} << QStringList{"ASC"};
+    QTest::newRow("section header") << "[Vcockpit06]" << none << none;
+}
+
+void TestGaugeLine::namesInBothModes() {
+    QFETCH(QString, line);
+    QFETCH(QStringList, scan);
+    QFETCH(QStringList, find);
+    QCOMPARE(GaugeLineNames(line, false), scan);
+    QCOMPARE(GaugeLineNames(line, true), find);
+}
+
+// The scanner parses with buffers kept from line to line: a long line
+// followed by a short one must not leave characters behind.
+void TestGaugeLine::reusedBuffersGiveTheSameNames() {
+    const QStringList lines = {"gauge00=Long_File_Name!Long_Gauge_Name!x, 1", "gauge01=ab, 1",
+                               "no gauge line", "gauge02=c!d, 1", "gauge03=, 1"};
+    QString text;
+    QList<qsizetype> ends;
+    for (const bool findMode : {false, true}) {
+        for (const QString& line : lines) {
+            QStringList names;
+            GauModule::VisitGaugeLineNames(line, findMode, text, ends,
+                                           [&](QStringView name) { names << name.toString(); });
+            QCOMPARE(names, GaugeLineNames(line, findMode));
+        }
+    }
+}
+
+QTEST_APPLESS_MAIN(TestGaugeLine)
+#include "tst_GaugeLine.moc"
