@@ -1,6 +1,10 @@
 // Grabs the main window after a Scan of a sample installation, for the
-// README: brimstow_scan_screenshot <sample dir> <out.png>. Run it with
-// QT_QPA_PLATFORM=offscreen; WINEPREFIX is set to the sample's prefix.
+// README's docs/scan.png:
+//   cmake --build <build> --target brimstow brimstow_scan_screenshot
+//   scripts/make-sample.sh /tmp/brimstow-sample <build>/app/brimstow
+//   QT_QPA_PLATFORM=offscreen <build>/tests/commands/brimstow_scan_screenshot \
+//       /tmp/brimstow-sample docs/scan.png
+// WINEPREFIX is set to the sample's prefix.
 #include "app/MainForm.h"
 #include "commands/Commands.h"
 #include "platform/core/Paths.h"
