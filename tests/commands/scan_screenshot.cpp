@@ -2,8 +2,8 @@
 // README's docs/scan.png:
 //   cmake --build <build> --target brimstow brimstow_scan_screenshot
 //   scripts/make-sample.sh /tmp/brimstow-sample <build>/app/brimstow
-//   QT_QPA_PLATFORM=offscreen <build>/tests/commands/brimstow_scan_screenshot \
-//       /tmp/brimstow-sample docs/scan.png
+//   cd <build>/tests/commands && QT_QPA_PLATFORM=offscreen
+//       ./brimstow_scan_screenshot /tmp/brimstow-sample <source>/docs/scan.png
 // WINEPREFIX is set to the sample's prefix.
 #include "app/MainForm.h"
 #include "commands/Commands.h"
