@@ -2,6 +2,7 @@
 // documentation:  QT_QPA_PLATFORM=offscreen app_window_picture docs/main-window.png
 // It works in a temporary Wine-style prefix, never the user's.
 
+#include "engine/GauModule.h"
 #include "app/MainForm.h"
 #include "platform/core/Paths.h"
 
@@ -72,10 +73,10 @@ int main(int argc, char* argv[]) {
         ++row;
     }
     form.GauList->setCurrentRow(0);
-    form.setSpace(QStringLiteral("Space to recover: 1.37 MB"));
-    form.setMsg(QStringLiteral("Searching for panels...\r") + platform::displayPath(fs) +
-                platform::kSep + "AIRCRAFT");
-    form.setMsgBottom(QStringLiteral("Checking 412 of 1024 (40%)"));
+    form.setSpace(GauModule::FormatSpaceEstimate(1437000));
+    form.setMsg(QStringLiteral("Searching for panels...\r") +
+                platform::lowerCase(platform::displayPath(fs) + platform::kSep + "AIRCRAFT"));
+    form.setMsgBottom(QStringLiteral(" 412 of  1024 [40%]"));
     form.flush();
     form.show();
     QApplication::processEvents();
