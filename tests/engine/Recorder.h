@@ -21,6 +21,8 @@ public:
     std::function<bool()> allPanelsSource; // when set, answers allPanelsChecked
     int stopAtYield = -1;                  // 1-based yield that answers "closing"
     int yields = 0;
+    std::function<void(int)> onYield; // called with the yield's number
+    std::function<void(int)> onCheck; // called with the item's index
 
     void setMsg(const QString& text) override { log << QStringLiteral("msg:") + text; }
     void setMsgBottom(const QString& text) override { log << QStringLiteral("bottom:") + text; }
@@ -49,10 +51,15 @@ public:
     void setListItemChecked(int index, bool on) override {
         log << QStringLiteral("check:%1:%2").arg(index).arg(on ? 1 : 0);
         checked[index] = on;
+        if (onCheck)
+            onCheck(index);
     }
     bool yield() override {
         log << QStringLiteral("yield");
-        return ++yields == stopAtYield;
+        ++yields;
+        if (onYield)
+            onYield(yields);
+        return yields == stopAtYield;
     }
 
     // The entries of the log that start with `prefix`, prefix removed.

@@ -1,0 +1,335 @@
+#include "Recorder.h"
+
+#include "engine/GauModule.h"
+#include "platform/core/Error.h"
+#include "platform/core/Paths.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace GauModule;
+using platform::kSep;
+
+namespace {
+
+QByteArray gaugeLines(const QStringList& refs) {
+    QByteArray out = "[Window00]\r\nsize_mm=640,480\r\n";
+    for (int i = 0; i < refs.size(); ++i)
+        out += QStringLiteral("gauge%1=%2, 0,0,10,10\r\n")
+                   .arg(i, 2, 10, QLatin1Char('0'))
+                   .arg(refs[i])
+                   .toUtf8();
+    return out;
+}
+
+QString status(const QString& folderWithSep) {
+    return QStringLiteral("msg:Searching for panels...") + QChar(13) +
+           platform::lowerCase(folderWithSep.chopped(1));
+}
+
+// Copies a folder tree.
+void copyTree(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    const QDir source(from);
+    for (const QFileInfo& entry :
+         source.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (entry.isDir())
+            copyTree(entry.filePath(), to + QLatin1Char('/') + entry.fileName());
+        else if (!QFile::copy(entry.filePath(), to + QLatin1Char('/') + entry.fileName()))
+            qFatal("cannot copy %s", qPrintable(entry.filePath()));
+    }
+}
+
+} // namespace
+
+// The panel scanner over small trees, and Scan's steps end to end.
+class TestScanner : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir tmp;
+    QString sim;      // simulator folder with its trailing separator
+    QString aircraft; // sim + "AIRCRAFT/" as the commands form it
+    QString disk;     // the aircraft folder as it is spelled on disk
+    void freshSimulator();
+    void panel(const QString& relative, const QStringList& refs) {
+        writeFile(disk + relative, gaugeLines(refs));
+    }
+    // The tree of mixed-case folders and files, passed over and entered.
+    void mixedTree();
+
+private Q_SLOTS:
+    void init();
+
+    void entersSubfoldersFirstAndPassesOverTheRightOnes();
+    void onlyPanelCfgWhenAllPanelsIsUnchecked();
+    void allPanelsIsReadAtEachFile();
+    void findModeRecordsTheGaugeFileOnly();
+    void excludedNamesAreNeverRecorded();
+    void aFolderReachedThroughALinkIsScannedOnce();
+    void startingFolderThatCannotBeListed();
+    void emptyFolderShowsItsStatus();
+    void unreadablePanelFileIsAnError();
+    void stopsWhenTheWindowCloses();
+    void realPanelFilesYieldTheirGauges();
+    void scanEndToEnd();
+    void findEndToEnd();
+};
+
+void TestScanner::init() {
+    QVERIFY(tmp.isValid());
+    freshSimulator();
+    ResetForScan();
+}
+
+void TestScanner::freshSimulator() {
+    static int n = 0;
+    sim = tmp.path() + QStringLiteral("/Fs%1/").arg(++n);
+    aircraft = sim + QStringLiteral("AIRCRAFT") + kSep;
+    disk = sim + QStringLiteral("Aircraft/");
+    QDir().mkpath(disk);
+}
+
+void TestScanner::mixedTree() {
+    panel(QStringLiteral("panel.cfg"), {"Top", "Shared"});
+    panel(QStringLiteral("Baron/Panel/panel.cfg"), {"Shared!Inner", "Baron"});
+    panel(QStringLiteral("Cessna/panel/Panel.CFG"), {"Cessna!Airspeed"});
+    panel(QStringLiteral("Cessna/extra.CFG"), {"Extra"});
+    panel(QStringLiteral("Cessna/aircraft.cfg"), {"FromAircraftCfg"});
+    panel(QStringLiteral("Cessna/Model.cfg"), {"FromModelCfg"});
+    panel(QStringLiteral("Cessna/SOUND.cfg"), {"FromSoundCfg"});
+    panel(QStringLiteral("Cessna/.secret.cfg"), {"FromHiddenFile"});
+    panel(QStringLiteral("Cessna/readme.txt"), {"FromTxt"});
+    panel(QStringLiteral("Cessna/SOUND/panel.cfg"), {"InSound"});
+    panel(QStringLiteral("Cessna/Model/panel.cfg"), {"InModel"});
+    panel(QStringLiteral("Cessna/Texture/panel.cfg"), {"InTexture"});
+    panel(QStringLiteral("Cessna/texture.bak/panel.cfg"), {"InTextureBak"});
+    panel(QStringLiteral("Cessna/Textures/panel.cfg"), {"InTextures"});
+    panel(QStringLiteral("Cessna/.hidden/panel.cfg"), {"InHidden"});
+    panel(QStringLiteral("Cessna/Sounds/panel.cfg"), {"InSounds"});
+    panel(QStringLiteral("Cessna/MODELS/panel.cfg"), {"InModels"});
+}
+
+void TestScanner::entersSubfoldersFirstAndPassesOverTheRightOnes() {
+    mixedTree();
+    Recorder window;
+    ScanPanelFolder(window, aircraft, false);
+
+    QCOMPARE(colGauUsed, (QStringList{"SHARED", "SHARED.INNER", "BARON", "INMODELS", "CESSNA",
+                                      "CESSNA.AIRSPEED", "INSOUNDS", "EXTRA", "TOP"}));
+    const QString baron = aircraft + "BARON/PANEL/PANEL.CFG";
+    const QString cessna = aircraft + "CESSNA/";
+    QCOMPARE(colGauPanel, (QStringList{baron, baron, baron, cessna + "MODELS/PANEL.CFG",
+                                       cessna + "PANEL/PANEL.CFG", cessna + "PANEL/PANEL.CFG",
+                                       cessna + "SOUNDS/PANEL.CFG", cessna + "EXTRA.CFG",
+                                       aircraft + "PANEL.CFG"}));
+
+    QCOMPARE(
+        window.with("msg:"),
+        (QStringList{status(aircraft), status(aircraft + "BARON/"),
+                     status(aircraft + "BARON/PANEL/"), status(cessna), status(cessna + "MODELS/"),
+                     status(cessna + "PANEL/"), status(cessna + "SOUNDS/")})
+            .replaceInStrings(QStringLiteral("msg:"), QString()));
+    // One yield per listed panel file: the skipped cfg files are listed too.
+    QCOMPARE(window.yields, 9);
+    QCOMPARE(window.log.last(), QStringLiteral("flush"));
+}
+
+void TestScanner::onlyPanelCfgWhenAllPanelsIsUnchecked() {
+    mixedTree();
+    panel(QStringLiteral("Cessna/PANEL.CFG"), {"CessnaMain"});
+    Recorder window;
+    window.allPanels = false;
+    ScanPanelFolder(window, aircraft, false);
+    QCOMPARE(colGauUsed, (QStringList{"SHARED", "SHARED.INNER", "BARON", "INMODELS", "CESSNA",
+                                      "CESSNA.AIRSPEED", "INSOUNDS", "CESSNAMAIN", "TOP"}));
+    QCOMPARE(window.yields, 6);
+}
+
+// The box is read before each folder's panel files and after each file, so
+// a change during a yield takes effect at once.
+void TestScanner::allPanelsIsReadAtEachFile() {
+    panel(QStringLiteral("A/a.cfg"), {"A1"});
+    panel(QStringLiteral("A/b.cfg"), {"B1"});
+    panel(QStringLiteral("A/panel.cfg"), {"P1"});
+    panel(QStringLiteral("B/b.cfg"), {"B2"});
+    panel(QStringLiteral("B/panel.cfg"), {"P2"});
+    Recorder window;
+    window.onYield = [&](int) { window.allPanels = false; };
+    ScanPanelFolder(window, aircraft, false);
+    QCOMPARE(colGauUsed, (QStringList{"A1", "P2"}));
+}
+
+void TestScanner::findModeRecordsTheGaugeFileOnly() {
+    mixedTree();
+    Recorder window;
+    ScanPanelFolder(window, aircraft, true);
+    QCOMPARE(colGauUsed,
+             (QStringList{"SHARED", "BARON", "INMODELS", "CESSNA", "INSOUNDS", "EXTRA", "TOP"}));
+}
+
+void TestScanner::excludedNamesAreNeverRecorded() {
+    panel(QStringLiteral("A/panel.cfg"), {"Cessna!Airspeed", "Bendix", ""});
+    cSysGau = QStringList{"", "", "BENDIX", "CESSNA"};
+    nSysGau = 3;
+    Recorder window;
+    ScanPanelFolder(window, aircraft, false);
+    QCOMPARE(colGauUsed, QStringList{"CESSNA.AIRSPEED"});
+
+    ResetForScan();
+    Recorder other;
+    ScanPanelFolder(other, aircraft, false);
+    QCOMPARE(colGauUsed, (QStringList{"CESSNA", "CESSNA.AIRSPEED", "BENDIX", ""}));
+}
+
+void TestScanner::aFolderReachedThroughALinkIsScannedOnce() {
+    panel(QStringLiteral("Baron/panel.cfg"), {"Baron"});
+    panel(QStringLiteral("Loop/panel.cfg"), {"Loop"});
+    // A link back to the aircraft folder, and a second way into Baron.
+    QVERIFY(QFile::link(disk.chopped(1), disk + QStringLiteral("Loop/Back")));
+    QVERIFY(QFile::link(disk + QStringLiteral("Baron"), disk + QStringLiteral("Twin")));
+
+    Recorder window;
+    ScanPanelFolder(window, aircraft, false);
+    QCOMPARE(colGauUsed, (QStringList{"BARON", "LOOP"}));
+    QCOMPARE(window.yields, 2);
+    QCOMPARE(window.with("msg:").size(), 3);
+
+    // Each top-level scan starts afresh.
+    Recorder again;
+    ScanPanelFolder(again, aircraft + "TWIN/", false);
+    QCOMPARE(again.with("msg:"), QStringList{status(aircraft + "TWIN/").mid(4)});
+}
+
+void TestScanner::startingFolderThatCannotBeListed() {
+    Recorder window;
+    ScanPanelFolder(window, sim + QStringLiteral("NOWHERE") + kSep, false);
+    QCOMPARE(window.log, QStringList{"flush"});
+    QVERIFY(colGauUsed.isEmpty());
+}
+
+void TestScanner::emptyFolderShowsItsStatus() {
+    Recorder window;
+    ScanPanelFolder(window, aircraft, false);
+    QCOMPARE(window.log, (QStringList{status(aircraft), "all?", "flush"}));
+}
+
+void TestScanner::unreadablePanelFileIsAnError() {
+    // A panel file that is listed but cannot be opened: a dangling link.
+    QVERIFY(QFile::link(disk + QStringLiteral("gone.cfg"), disk + QStringLiteral("panel.cfg")));
+    Recorder window;
+    QVERIFY_THROWS_EXCEPTION(platform::Error, ScanPanelFolder(window, aircraft, false));
+}
+
+void TestScanner::stopsWhenTheWindowCloses() {
+    panel(QStringLiteral("A/panel.cfg"), {"A"});
+    panel(QStringLiteral("B/panel.cfg"), {"B"});
+    Recorder window;
+    window.stopAtYield = 2;
+    QVERIFY_THROWS_EXCEPTION(Stopped, ScanPanelFolder(window, aircraft, false));
+    QCOMPARE(colGauUsed, QStringList{"A"});
+    QCOMPARE(window.log.last(), QStringLiteral("yield"));
+}
+
+void TestScanner::realPanelFilesYieldTheirGauges() {
+    copyTree(QStringLiteral(BRIMSTOW_FIXTURES "/panels/real"), disk);
+    QFile::remove(disk + QStringLiteral(".gitattributes"));
+    QFile::remove(disk + QStringLiteral("PROVENANCE.md"));
+
+    Recorder window;
+    ScanPanelFolder(window, aircraft, true);
+    QCOMPARE(colGauUsed,
+             (QStringList{"F-35_HUD_VC", "BENDIX_KING_RADIO", "FS9GPS", "TACTICAL", "F-35_MFD",
+                          "RCB-GAUGES/SSWVTOL", "RCB-GAUGES", "CONFIG", "SOUND/DSD_FSX_XML_SOUND",
+                          "FCS", "DSD_FSX_FUEL_DUMP", "MASTER", "S360_SW", "SHORTS360"}));
+    QCOMPARE(colGauPanel.first(), aircraft + "SFS-F35B/PANEL.CFG");
+    QCOMPARE(colGauPanel.last(), aircraft + "SHORTS360/PANEL.CFG");
+    // Both aircraft.cfg files are listed, and passed over.
+    QCOMPARE(window.yields, 4);
+
+    ResetForScan();
+    Recorder scan;
+    ScanPanelFolder(scan, aircraft, false);
+    QCOMPARE(colGauUsed.size(), 75);
+    for (const char* name :
+         {"BENDIX_KING_RADIO.BENDIX-KING RADIO NAV-COMM 1", "SHORTS360.FLIGHTMAP",
+          "SHORTS360.VOLTMETER", "SOUND/DSD_FSX_XML_SOUND.SOUND", "FCS.FCS_MAIN",
+          "CONFIG.KEYSTROKES", "F-35_HUD_VC.F-35_HUD_VC", "MASTER.THROTTLE QUADRANT"})
+        QVERIFY2(colGauUsed.contains(QLatin1String(name)), name);
+    // Lines put out of use with "//".
+    for (const char* name : {"TACTICAL.VARWATCHER", "P3DRADAR", "DSD_FS9_FUEL_DUMP",
+                             "RCB-GAUGES/RCB_VTOL", "RCB-GAUGES.SPOILERCONTROL"})
+        QVERIFY2(!colGauUsed.contains(QLatin1String(name)), name);
+}
+
+// The worked example of a Scan: the engine's steps in the command's order,
+// every label text in order.
+void TestScanner::scanEndToEnd() {
+    const QString program = tmp.path() + QStringLiteral("/prog");
+    writeFile(program + QStringLiteral("/sysgau.txt"), "sim_icons\r\nBendix\r\n");
+    platform::setProgramFolderForTesting(program);
+    panel(QStringLiteral("C172/Panel/panel.cfg"), {"Cessna", "Bendix"});
+    const QString gauges = sim + QStringLiteral("gauges/");
+    writeFile(gauges + QStringLiteral("Cessna.gau"), QByteArray(1234, 'c'));
+    writeFile(gauges + QStringLiteral("bendix.GAU"), "b");
+    writeFile(gauges + QStringLiteral("sim_icons.gau"), "s");
+    writeFile(gauges + QStringLiteral("Old_Radio.gau"), QByteArray(50000, 'o'));
+    writeFile(gauges + QStringLiteral("readme.txt"), "r");
+
+    Recorder window;
+    ResetForScan();
+    LoadExclusionList();
+    QCOMPARE(cSysGau.mid(1, nSysGau), (QStringList{"BENDIX", "SIM_ICONS"}));
+    window.setSpace(QString());
+    ScanPanelFolder(window, aircraft, false);
+    QCOMPARE(colGauUsed, QStringList{"CESSNA"});
+    window.setMsg(QStringLiteral("Retrieving .GAU files information..."));
+    LoadInstalledGauges(window, sim);
+    QCOMPARE(cGau.mid(0, nGau + 1), (QStringList{"", "CESSNA", "OLD_RADIO"}));
+    QCOMPARE(MarkUnusedGauges(window, sim), 1);
+    FillGaugeList(window);
+
+    QStringList labels;
+    for (const QString& entry : window.log)
+        if (entry.startsWith(QLatin1String("msg:")) || entry.startsWith(QLatin1String("bottom:")) ||
+            entry.startsWith(QLatin1String("space:")))
+            labels << entry;
+    QCOMPARE(
+        labels,
+        (QStringList{"space:", status(aircraft), status(aircraft + "C172/"),
+                     status(aircraft + "C172/PANEL/"), "msg:Retrieving .GAU files information...",
+                     "msg:Found bendix.GAU", "msg:Found Cessna.gau", "msg:Found Old_Radio.gau",
+                     "msg:Found sim_icons.gau", "msg:Checking CESSNA", "bottom: 1 of  2 [50%]",
+                     "msg:Checking OLD_RADIO", "bottom: 2 of  2 [100%]",
+                     "space:Deleting unused gauges, you will free up to 48 Kb", "msg:", "bottom:",
+                     "msg:Refreshing gauge list... please wait", "msg:", "bottom:"}));
+    QCOMPARE(window.items, (QStringList{"CESSNA", "OLD_RADIO"}));
+    QCOMPARE(window.checked, (QList<bool>{false, true}));
+    QCOMPARE(window.count(QStringLiteral("clean:1")), 1);
+    QCOMPARE(bFillingList, false);
+}
+
+// Find after that Scan: the exclusion list of the Scan stays in force, a
+// gauge installed as a cabinet is not missing.
+void TestScanner::findEndToEnd() {
+    panel(QStringLiteral("B747/panel/panel.cfg"),
+          {"Cessna!Needle", "B747!Attitude", "Bendix!Radio", "Lost!Gauge"});
+    panel(QStringLiteral("Baron/panel/panel.cfg"), {"Lost!Other", "Gone"});
+    const QString gauges = sim + QStringLiteral("GAUGES/");
+    writeFile(gauges + QStringLiteral("cessna.gau"), "c");
+    writeFile(gauges + QStringLiteral("b747.cab"), "x");
+    cSysGau = QStringList{"", "BENDIX"};
+    nSysGau = 1;
+
+    Recorder window;
+    ResetForFind();
+    ScanPanelFolder(window, aircraft, true);
+    LoadInstalledGauges(window, sim);
+    QCOMPARE(FindMissingGauges(window), 2);
+    // B747 lists before BARON: LOST is met there first.
+    QCOMPARE(colGauMissing, (QStringList{"LOST [" + aircraft + "B747/PANEL/PANEL.CFG]",
+                                         "GONE [" + aircraft + "BARON/PANEL/PANEL.CFG]"}));
+}
+
+QTEST_GUILESS_MAIN(TestScanner)
+#include "tst_Scanner.moc"

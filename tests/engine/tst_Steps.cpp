@@ -1,0 +1,513 @@
+#include "Recorder.h"
+
+#include "engine/GauModule.h"
+#include "platform/core/Error.h"
+#include "platform/core/Paths.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace GauModule;
+
+// The exclusion list, the inventory, the marking, the list fill and the
+// missing-gauge check, each on its own.
+class TestSteps : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir tmp;
+    QString program; // program folder, holds sysgau.txt
+    QString sim;     // simulator folder with its trailing separator
+    QString gauges;  // its GAUGES folder
+    void freshSimulator();
+    void gauge(const QString& fileName, qint64 size = 0);
+
+private Q_SLOTS:
+    void init();
+
+    void exclusionFileRules_data();
+    void exclusionFileRules();
+    void exclusionFileMissingOrNoPlainFile();
+
+    void inventoryListsSortsAndShowsGaugeFiles();
+    void inventoryShowsExcludedGaugesButLeavesThemOut();
+    void inventoryExclusionMatchesTheSortedWalk();
+    void inventoryOnUnsortedListKeepsTheWalk();
+    void inventoryEmptyOrMissingGaugesFolder();
+    void inventoryGrowsPastTheStartingCapacity();
+    void inventoryStopsWhenTheWindowCloses();
+
+    void markingProgressText_data();
+    void markingProgressText();
+    void spaceEstimateText_data();
+    void spaceEstimateText();
+    void markingFindsKnownNamesAndSumsUnusedFiles();
+    void markingWithoutGauges();
+    void markingSumsBeyondTwoGigabytes();
+    void markingReportsAVanishedFile();
+
+    void fillChecksUnusedGaugesAndEnablesClean();
+    void fillWithoutUnusedGaugesKeepsFlagRaised();
+    void fillOfAnEmptyTable();
+
+    void missingReportLinesAndCabinets();
+    void missingWithNothingReferenced();
+};
+
+void TestSteps::init() {
+    QVERIFY(tmp.isValid());
+    program = tmp.path() + QStringLiteral("/prog");
+    QDir().mkpath(program);
+    QFile::remove(program + QStringLiteral("/sysgau.txt"));
+    platform::setProgramFolderForTesting(program);
+    freshSimulator();
+    ResetForScan();
+    nGauUnused = 0;
+    bFillingList = false;
+}
+
+void TestSteps::freshSimulator() {
+    static int n = 0;
+    sim = tmp.path() + QStringLiteral("/Sim%1/").arg(++n);
+    gauges = sim + QStringLiteral("Gauges/");
+    QDir().mkpath(gauges);
+}
+
+void TestSteps::gauge(const QString& fileName, qint64 size) {
+    writeFile(gauges + fileName, QByteArray(int(size), 'g'));
+}
+
+// --- exclusion list --------------------------------------------------------
+
+void TestSteps::exclusionFileRules_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("empty file") << QByteArray() << QStringList{};
+    QTest::newRow("only comments") << QByteArray(";a\r\n;b\r\n") << QStringList{};
+    QTest::newRow("upper case and sorted")
+        << QByteArray("sim_icons\r\nBendix\r\n") << QStringList{"BENDIX", "SIM_ICONS"};
+    QTest::newRow("no final line end") << QByteArray("b\r\na") << QStringList{"A", "B"};
+    QTest::newRow("LF only") << QByteArray("b\na\n") << QStringList{"A", "B"};
+    QTest::newRow("space before semicolon is a name")
+        << QByteArray(" ;x\r\n;y\r\n") << QStringList{" ;X"};
+    QTest::newRow("spaces stay") << QByteArray("radio \r\n  nav\r\n")
+                                 << QStringList{"  NAV", "RADIO "};
+    QTest::newRow("empty line is an empty name")
+        << QByteArray("b\r\n\r\na\r\n") << QStringList{"", "A", "B"};
+    QTest::newRow("duplicates stay") << QByteArray("a\r\nB\r\nA\r\n") << QStringList{"A", "A", "B"};
+    QTest::newRow("extension stays") << QByteArray("old.gau\r\n") << QStringList{"OLD.GAU"};
+    QTest::newRow("UTF-8 names beyond ASCII")
+        << QByteArray("générique\r\nÉlan\r\nstraße\r\n;ünused\r\nzulu\r\n")
+        << QStringList{QString::fromUtf8("GÉNÉRIQUE"), QString::fromUtf8("STRAßE"),
+                       QStringLiteral("ZULU"), QString::fromUtf8("ÉLAN")};
+}
+
+void TestSteps::exclusionFileRules() {
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, names);
+    writeFile(program + QStringLiteral("/sysgau.txt"), file);
+    LoadExclusionList();
+    QCOMPARE(nSysGau, int(names.size()));
+    QCOMPARE(cSysGau.size(), file.isEmpty() ? 2 : names.size() + 1);
+    QCOMPARE(cSysGau.first(), QString());
+    QCOMPARE(cSysGau.mid(1, nSysGau), names);
+}
+
+void TestSteps::exclusionFileMissingOrNoPlainFile() {
+    LoadExclusionList();
+    QCOMPARE(nSysGau, 0);
+    QCOMPARE(cSysGau, (QStringList{"", ""}));
+
+    // A folder of that name is no list.
+    QDir().mkpath(program + QStringLiteral("/sysgau.txt"));
+    LoadExclusionList();
+    QCOMPARE(nSysGau, 0);
+    QDir(program + QStringLiteral("/sysgau.txt")).removeRecursively();
+
+    // The file is found in any letter case.
+    writeFile(program + QStringLiteral("/SysGau.TXT"), "x\r\n");
+    LoadExclusionList();
+    QCOMPARE(nSysGau, 1);
+    QCOMPARE(cSysGau.at(1), QStringLiteral("X"));
+    QFile::remove(program + QStringLiteral("/SysGau.TXT"));
+}
+
+// --- inventory -------------------------------------------------------------
+
+void TestSteps::inventoryListsSortsAndShowsGaugeFiles() {
+    gauge(QStringLiteral("RADIO.GAU"));
+    gauge(QStringLiteral("Cessna.gau"));
+    gauge(QStringLiteral("Nav.Gau"));
+    gauge(QStringLiteral("old.gaux"));
+    gauge(QStringLiteral("readme.txt"));
+    gauge(QStringLiteral(".hidden.gau"));
+    QDir().mkpath(gauges + QStringLiteral("Folder.gau"));
+
+    Recorder window;
+    LoadInstalledGauges(window, sim);
+    QCOMPARE(nGau, 3);
+    QCOMPARE(cGau.mid(0, 4), (QStringList{"", "CESSNA", "NAV", "RADIO"}));
+    QCOMPARE(window.log, (QStringList{"yield", "msg:Found Cessna.gau", "yield", "msg:Found Nav.Gau",
+                                      "yield", "msg:Found RADIO.GAU", "flush"}));
+}
+
+void TestSteps::inventoryShowsExcludedGaugesButLeavesThemOut() {
+    gauge(QStringLiteral("sim_icons.gau"));
+    gauge(QStringLiteral("ANNUNC.gau"));
+    gauge(QStringLiteral("Cessna.gau"));
+    cSysGau = QStringList{"", "BENDIX", "SIM_ICONS"};
+    nSysGau = 2;
+
+    Recorder window;
+    LoadInstalledGauges(window, sim);
+    QCOMPARE(cGau.mid(0, 3), (QStringList{"", "ANNUNC", "CESSNA"}));
+    QCOMPARE(nGau, 2);
+    QCOMPARE(window.with("msg:"),
+             (QStringList{"Found ANNUNC.gau", "Found Cessna.gau", "Found sim_icons.gau"}));
+}
+
+// A set gives the same answer as the walk that stops at the first greater
+// name, whenever the list is sorted: random sorted lists with duplicates and
+// the empty name against a walk written out here.
+void TestSteps::inventoryExclusionMatchesTheSortedWalk() {
+    QRandomGenerator random(2002);
+    const auto randomName = [&] {
+        QString name;
+        const int length = int(random.bounded(0, 3));
+        for (int i = 0; i < length; ++i)
+            name += QChar(u"AB_1"[random.bounded(4)]);
+        return name;
+    };
+    for (int round = 0; round < 40; ++round) {
+        freshSimulator();
+        ResetForScan();
+        QStringList exclusion{QString()};
+        const int n = int(random.bounded(0, 8));
+        for (int i = 0; i < n; ++i)
+            exclusion << randomName();
+        SortStrings(exclusion, false, 1, n);
+        cSysGau = exclusion;
+        nSysGau = n;
+
+        QStringList files;
+        for (int i = 0; i < 6; ++i) {
+            const QString name = randomName() + QStringLiteral("X%1").arg(i);
+            files << name;
+            gauge(name + QStringLiteral(".gau"));
+        }
+        // Also names that stand in the list exactly.
+        for (int i = 1; i <= n && i <= 2; ++i) {
+            if (exclusion[i].isEmpty() || files.contains(exclusion[i]))
+                continue;
+            files << exclusion[i];
+            gauge(exclusion[i] + QStringLiteral(".gau"));
+        }
+
+        QStringList expected{QString()};
+        for (const QString& name : files) {
+            bool excluded = false;
+            for (int i = 1; i <= n; ++i) {
+                if (name < exclusion[i])
+                    break;
+                if (name == exclusion[i]) {
+                    excluded = true;
+                    break;
+                }
+            }
+            if (!excluded)
+                expected << name;
+        }
+        std::sort(expected.begin() + 1, expected.end());
+
+        Recorder window;
+        LoadInstalledGauges(window, sim);
+        QCOMPARE(cGau.mid(0, nGau + 1), expected);
+    }
+}
+
+void TestSteps::inventoryOnUnsortedListKeepsTheWalk() {
+    // The walk stops at ZULU, greater than ALPHA, before it reaches ALPHA.
+    gauge(QStringLiteral("alpha.gau"));
+    gauge(QStringLiteral("zulu.gau"));
+    cSysGau = QStringList{"", "ZULU", "ALPHA"};
+    nSysGau = 2;
+    Recorder window;
+    LoadInstalledGauges(window, sim);
+    QCOMPARE(cGau.mid(0, nGau + 1), (QStringList{"", "ALPHA"}));
+}
+
+void TestSteps::inventoryEmptyOrMissingGaugesFolder() {
+    Recorder window;
+    LoadInstalledGauges(window, sim);
+    QCOMPARE(nGau, 0);
+    QCOMPARE(window.log, QStringList{"flush"});
+
+    Recorder other;
+    LoadInstalledGauges(other, tmp.path() + QStringLiteral("/NoSuchSim/"));
+    QCOMPARE(nGau, 0);
+    QCOMPARE(other.log, QStringList{"flush"});
+}
+
+void TestSteps::inventoryGrowsPastTheStartingCapacity() {
+    for (int i = 1; i <= 30000; ++i)
+        cGau[i] = QStringLiteral("G%1").arg(i, 5, 10, QLatin1Char('0'));
+    nGau = 30000;
+    gauge(QStringLiteral("zz.gau"));
+    Recorder window;
+    LoadInstalledGauges(window, sim);
+    QCOMPARE(nGau, 30001);
+    QCOMPARE(nGauMax, 40000);
+    QCOMPARE(cGau.size(), 40001);
+    QCOMPARE(cGau.at(1), QStringLiteral("G00001"));
+    QCOMPARE(cGau.at(30000), QStringLiteral("G30000"));
+    QCOMPARE(cGau.at(30001), QStringLiteral("ZZ"));
+}
+
+void TestSteps::inventoryStopsWhenTheWindowCloses() {
+    gauge(QStringLiteral("a.gau"));
+    gauge(QStringLiteral("b.gau"));
+    gauge(QStringLiteral("c.gau"));
+    Recorder window;
+    window.stopAtYield = 2;
+    QVERIFY_THROWS_EXCEPTION(Stopped, LoadInstalledGauges(window, sim));
+    QCOMPARE(nGau, 1);
+    QCOMPARE(window.log, (QStringList{"yield", "msg:Found a.gau", "yield"}));
+}
+
+// --- marking ---------------------------------------------------------------
+
+void TestSteps::markingProgressText_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("shown"); // "" where the label is left alone
+
+    QTest::newRow("3: 1") << 3 << 1 << " 1 of  3 [33%]";
+    QTest::newRow("3: 2") << 3 << 2 << " 2 of  3 [66%]";
+    QTest::newRow("3: 3") << 3 << 3 << " 3 of  3 [100%]";
+    QTest::newRow("250: 1") << 250 << 1 << " 1 of  250 [0%]";
+    QTest::newRow("250: 2") << 250 << 2 << "";
+    QTest::newRow("250: 3") << 250 << 3 << " 3 of  250 [1%]";
+    QTest::newRow("250: 250") << 250 << 250 << " 250 of  250 [100%]";
+    QTest::newRow("100: 28") << 100 << 28 << " 28 of  100 [28%]";
+    QTest::newRow("100: 29") << 100 << 29 << "";
+    QTest::newRow("100: 30") << 100 << 30 << " 30 of  100 [30%]";
+    QTest::newRow("100: 56") << 100 << 56 << " 56 of  100 [56%]";
+    QTest::newRow("100: 57") << 100 << 57 << "";
+    QTest::newRow("100: 58") << 100 << 58 << " 58 of  100 [57%]";
+    QTest::newRow("50: 28") << 50 << 28 << " 28 of  50 [56%]";
+    QTest::newRow("50: 29") << 50 << 29 << " 29 of  50 [57%]";
+    QTest::newRow("50: 30") << 50 << 30 << " 30 of  50 [60%]";
+}
+
+void TestSteps::markingProgressText() {
+    QFETCH(int, count);
+    QFETCH(int, position);
+    QFETCH(QString, shown);
+    // Every gauge is used, so no file is measured.
+    for (int i = 1; i <= count; ++i) {
+        cGau[i] = QStringLiteral("G%1").arg(i, 3, 10, QLatin1Char('0'));
+        colGauUsed << cGau[i];
+    }
+    nGau = count;
+    Recorder window;
+    QCOMPARE(MarkUnusedGauges(window, sim), 0);
+
+    // What the bottom label got while gauge `position` was checked.
+    int current = 0;
+    QString got;
+    for (const QString& entry : window.log) {
+        if (entry.startsWith(QLatin1String("space:")))
+            break;
+        if (entry.startsWith(QLatin1String("msg:Checking ")))
+            ++current;
+        else if (current == position && entry.startsWith(QLatin1String("bottom:")))
+            got = entry.mid(7);
+    }
+    QCOMPARE(got, shown);
+    QCOMPARE(window.count(QStringLiteral("yield")), count);
+}
+
+void TestSteps::spaceEstimateText_data() {
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("text");
+    const QString p = QStringLiteral("Deleting unused gauges, you will free up to ");
+    QTest::newRow("nothing") << qint64(0) << QString();
+    QTest::newRow("below nothing") << qint64(-5) << QString();
+    QTest::newRow("one byte") << qint64(1) << p + "0 Kb";
+    QTest::newRow("50000") << qint64(50000) << p + "48 Kb";
+    QTest::newRow("1024000") << qint64(1024000) << p + "1000 Kb";
+    QTest::newRow("1024001") << qint64(1024001) << p + "1 Mb";
+    QTest::newRow("5000000") << qint64(5000000) << p + "4 Mb";
+    QTest::newRow("beyond 32 bits") << qint64(10'240'000'000) << p + "10000 Mb";
+}
+
+void TestSteps::spaceEstimateText() {
+    QFETCH(qint64, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(FormatSpaceEstimate(bytes), text);
+}
+
+void TestSteps::markingFindsKnownNamesAndSumsUnusedFiles() {
+    gauge(QStringLiteral("annunc.GAU"), 1000);
+    gauge(QStringLiteral("Old_Radio.gau"), 50000);
+    gauge(QStringLiteral("CESSNA.GAU"), 7);
+    cSysGau = QStringList{"", "BENDIX", "SIM_ICONS"};
+    nSysGau = 2;
+    colGauUsed = QStringList{"CESSNA"};
+    cGau[1] = QStringLiteral("ANNUNC");
+    cGau[2] = QStringLiteral("CESSNA");
+    cGau[3] = QStringLiteral("OLD_RADIO");
+    nGau = 3;
+
+    Recorder window;
+    QCOMPARE(MarkUnusedGauges(window, sim), 2);
+    QCOMPARE(nGauUnused, 2);
+    QCOMPARE(cGau.mid(0, 4), (QStringList{"", "*ANNUNC", "CESSNA", "*OLD_RADIO"}));
+    QCOMPARE(window.log, (QStringList{"yield", "msg:Checking ANNUNC", "bottom: 1 of  3 [33%]",
+                                      "yield", "msg:Checking CESSNA", "bottom: 2 of  3 [66%]",
+                                      "yield", "msg:Checking OLD_RADIO", "bottom: 3 of  3 [100%]",
+                                      "space:Deleting unused gauges, you will free up to 49 Kb",
+                                      "msg:", "bottom:", "flush"}));
+}
+
+void TestSteps::markingWithoutGauges() {
+    Recorder window;
+    QCOMPARE(MarkUnusedGauges(window, sim), 0);
+    QCOMPARE(window.log, (QStringList{"space:", "msg:", "bottom:", "flush"}));
+
+    // Unused gauges of no length leave the estimate empty.
+    gauge(QStringLiteral("empty.gau"), 0);
+    cGau[1] = QStringLiteral("EMPTY");
+    nGau = 1;
+    Recorder other;
+    QCOMPARE(MarkUnusedGauges(other, sim), 1);
+    QCOMPARE(other.with("space:"), QStringList{""});
+}
+
+void TestSteps::markingSumsBeyondTwoGigabytes() {
+    QFile big(gauges + QStringLiteral("BIG.GAU"));
+    if (!big.open(QIODevice::WriteOnly) || !big.resize(3'000'000'000))
+        QSKIP("no room for a sparse file of 3 GB here");
+    big.close();
+    cGau[1] = QStringLiteral("BIG");
+    nGau = 1;
+    Recorder window;
+    QCOMPARE(MarkUnusedGauges(window, sim), 1);
+    QCOMPARE(window.with("space:"),
+             QStringList{"Deleting unused gauges, you will free up to 2929 Mb"});
+}
+
+void TestSteps::markingReportsAVanishedFile() {
+    cGau[1] = QStringLiteral("GONE");
+    nGau = 1;
+    Recorder window;
+    QVERIFY_THROWS_EXCEPTION(platform::Error, MarkUnusedGauges(window, sim));
+}
+
+// --- list fill -------------------------------------------------------------
+
+void TestSteps::fillChecksUnusedGaugesAndEnablesClean() {
+    cGau[1] = QStringLiteral("CESSNA");
+    cGau[2] = QStringLiteral("*OLD_RADIO");
+    cGau[3] = QStringLiteral("*ZZ");
+    nGau = 3;
+    nGauUnused = 2;
+    Recorder window;
+    QList<bool> flagAtCheck;
+    window.onCheck = [&](int) { flagAtCheck << bFillingList; };
+    FillGaugeList(window);
+
+    QCOMPARE(window.log, (QStringList{"msg:Refreshing gauge list... please wait", "hide", "clear",
+                                      "add:CESSNA", "add:OLD_RADIO", "check:1:1", "add:ZZ",
+                                      "check:2:1", "clean:1", "show", "msg:", "bottom:", "flush"}));
+    QCOMPARE(window.checked, (QList<bool>{false, true, true}));
+    QCOMPARE(flagAtCheck, (QList<bool>{true, true}));
+    QCOMPARE(bFillingList, false);
+    // The table keeps its marks.
+    QCOMPARE(cGau.at(2), QStringLiteral("*OLD_RADIO"));
+}
+
+void TestSteps::fillWithoutUnusedGaugesKeepsFlagRaised() {
+    cGau[1] = QStringLiteral("CESSNA");
+    cGau[2] = QStringLiteral("OLD_RADIO");
+    nGau = 2;
+    Recorder window;
+    FillGaugeList(window);
+    QCOMPARE(window.items, (QStringList{"CESSNA", "OLD_RADIO"}));
+    QCOMPARE(window.checked, (QList<bool>{false, false}));
+    QCOMPARE(window.count(QStringLiteral("clean:1")), 0);
+    QCOMPARE(bFillingList, true);
+
+    // It stays raised until a fill with unused gauges.
+    Recorder again;
+    FillGaugeList(again);
+    QCOMPARE(bFillingList, true);
+    cGau[2] = QStringLiteral("*OLD_RADIO");
+    nGauUnused = 1;
+    FillGaugeList(again);
+    QCOMPARE(bFillingList, false);
+}
+
+void TestSteps::fillOfAnEmptyTable() {
+    Recorder window;
+    window.items << QStringLiteral("left over");
+    window.checked << true;
+    FillGaugeList(window);
+    QVERIFY(window.items.isEmpty());
+    QCOMPARE(window.log, (QStringList{"msg:Refreshing gauge list... please wait", "hide", "clear",
+                                      "show", "msg:", "bottom:", "flush"}));
+    QCOMPARE(bFillingList, true);
+}
+
+// --- missing gauges --------------------------------------------------------
+
+void TestSteps::missingReportLinesAndCabinets() {
+    gauge(QStringLiteral("Cessna.gau"));
+    gauge(QStringLiteral("RADIO.GAU"));
+    gauge(QStringLiteral("xmlgps.Cab")); // the simulator's XML gauges come packed
+    gauge(QStringLiteral("B747.CAB"));
+    gauge(QStringLiteral("Sub/Inner.cab"));
+    gauge(QStringLiteral("Sub/Deep.gau"));
+    gauge(QStringLiteral(".hidden.cab"));
+    ResetForFind();
+    colGauUsed = QStringList{"CESSNA",     "  SPACED ", "RADIO.GAU", "XMLGPS",  "B747",
+                             "SUB\\INNER", "SUB/DEEP",  "RADIO",     ".HIDDEN", "XMLGPS.CAB"};
+    for (int i = 0; i < colGauUsed.size(); ++i)
+        colGauPanel << QStringLiteral("/sim/AIRCRAFT/A%1/PANEL.CFG").arg(i);
+    colGauMissing = QStringList{"kept [x]"};
+
+    Recorder inventory;
+    LoadInstalledGauges(inventory, sim);
+    QCOMPARE(nGau, 2);
+
+    Recorder window;
+    QCOMPARE(FindMissingGauges(window), 6);
+    QCOMPARE(colGauMissing, (QStringList{"kept [x]", "SPACED [/sim/AIRCRAFT/A1/PANEL.CFG]",
+                                         "RADIO.GAU [/sim/AIRCRAFT/A2/PANEL.CFG]",
+                                         "SUB\\INNER [/sim/AIRCRAFT/A5/PANEL.CFG]",
+                                         "SUB/DEEP [/sim/AIRCRAFT/A6/PANEL.CFG]",
+                                         ".HIDDEN [/sim/AIRCRAFT/A8/PANEL.CFG]",
+                                         "XMLGPS.CAB [/sim/AIRCRAFT/A9/PANEL.CFG]"}));
+    QStringList labels;
+    for (const QString& name : colGauUsed)
+        labels << QStringLiteral("msg:Checking ") + name;
+    labels << "space:"
+           << "clean:0"
+           << "msg:"
+           << "bottom:"
+           << "flush";
+    QCOMPARE(window.log, labels);
+}
+
+void TestSteps::missingWithNothingReferenced() {
+    ResetForFind();
+    Recorder window;
+    QCOMPARE(FindMissingGauges(window), 0);
+    QVERIFY(colGauMissing.isEmpty());
+    QCOMPARE(window.log, (QStringList{"space:", "clean:0", "msg:", "bottom:", "flush"}));
+}
+
+QTEST_GUILESS_MAIN(TestSteps)
+#include "tst_Steps.moc"
