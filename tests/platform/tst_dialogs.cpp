@@ -102,7 +102,10 @@ private Q_SLOTS:
                      "\"\n");
         script.close();
         QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        const QByteArray path = qgetenv("PATH");
+        struct RestorePath {
+            QByteArray saved = qgetenv("PATH");
+            ~RestorePath() { qputenv("PATH", saved); }
+        } restorePath;
         qputenv("PATH", QFile::encodeName(bin.path()));
         const QString odd = QStringLiteral("/tmp/a b;$(touch x) 'q'.txt");
         openInTextEditor(odd);
@@ -116,7 +119,6 @@ private Q_SLOTS:
         // No editor to start: an error, not silence.
         QVERIFY(QFile::remove(script.fileName()));
         QVERIFY_THROWS_EXCEPTION(Error, openInTextEditor(odd));
-        qputenv("PATH", path);
     }
 };
 
