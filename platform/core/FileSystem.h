@@ -34,7 +34,7 @@ inline constexpr int maskFilesAndFolders = attrDirectory;
 // parent entries are never returned. Names come back without their folder, in
 // their spelling on disk, ascending by upper-cased name, ties by exact name.
 // Each Listing keeps its own position. A folder that cannot be listed gives
-// an empty listing.
+// an empty listing. A link that leads nowhere is listed as a file.
 class Listing {
 public:
     Listing(const QString& pattern, int mask);
@@ -71,13 +71,17 @@ void setAttributes(const QString& path, int attributes);
 // Length in bytes of an existing file. Throws when it is missing.
 qint64 fileLength(const QString& path);
 
-// Copies `from` to `to`, replacing an existing `to` (found case-blind) by
-// writing a temporary file beside it and renaming it, so a failed copy never
-// truncates an older copy. Throws on any failure.
+// Copies `from` to `to`, replacing an existing `to` (found case-blind, and
+// keeping its spelling) by writing a temporary file beside it and renaming
+// it, so a failed copy never truncates an older copy. The temporary file is
+// hidden while it is written. The copy keeps the source's permissions
+// (attributes on Windows). Throws on any failure.
 void copyFile(const QString& from, const QString& to);
 
 void deleteFile(const QString& path);   // throws on failure
-void createFolder(const QString& path); // one level; throws on failure
+// One level; throws on failure, also when an entry of that name (case-blind)
+// exists.
+void createFolder(const QString& path);
 
 // Reads a text file line by line. A line ends at CR LF, LF or a lone CR; a
 // final line end adds no empty line. A byte-order mark selects UTF-8 or
