@@ -402,6 +402,10 @@ void TestFileSystem::textReader_data() {
     QByteArray split(65535, 'b');
     split.append("\r\nc");
     QTest::newRow("CR LF across reads") << split << QStringList{QString(65535, 'b'), "c"};
+    QByteArray splitChar(65535, 'b');
+    splitChar.append("\xc3\xa9\n");
+    QTest::newRow("UTF-8 character across reads")
+        << splitChar << QStringList{QString(65535, 'b') + e};
 }
 
 void TestFileSystem::textReader() {
