@@ -78,7 +78,7 @@ qint64 fileLength(const QString& path);
 // (attributes on Windows). Throws on any failure.
 void copyFile(const QString& from, const QString& to);
 
-void deleteFile(const QString& path);   // throws on failure
+void deleteFile(const QString& path); // throws on failure
 // One level; throws on failure, also when an entry of that name (case-blind)
 // exists.
 void createFolder(const QString& path);
