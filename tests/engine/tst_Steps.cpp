@@ -51,6 +51,9 @@ private Q_SLOTS:
     void fillWithoutUnusedGaugesKeepsFlagRaised();
     void fillOfAnEmptyTable();
 
+    void simulatorFolderMarks_data();
+    void simulatorFolderMarks();
+
     void missingReportLinesAndCabinets();
     void missingWithNothingReferenced();
 };
@@ -459,6 +462,43 @@ void TestSteps::fillOfAnEmptyTable() {
     QCOMPARE(window.log, (QStringList{"msg:Refreshing gauge list... please wait", "hide", "clear",
                                       "show", "msg:", "bottom:", "flush"}));
     QCOMPARE(bFillingList, true);
+}
+
+// --- simulator folder ----------------------------------------------------
+
+void TestSteps::simulatorFolderMarks_data() {
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("trailingSep");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("lower case") << QStringList{"aircraft", "gauges"} << QStringList{"fs2002.exe"}
+                                << false << true;
+    QTest::newRow("capitals") << QStringList{"AIRCRAFT", "GAUGES"} << QStringList{"FS2002.EXE"}
+                              << false << true;
+    QTest::newRow("mixed case, trailing separator")
+        << QStringList{"Aircraft", "Gauges"} << QStringList{"Fs2002.Exe"} << true << true;
+    QTest::newRow("no program") << QStringList{"aircraft", "gauges"} << QStringList{} << false
+                                << false;
+    QTest::newRow("no gauges") << QStringList{"aircraft"} << QStringList{"fs2002.exe"} << false
+                               << false;
+    QTest::newRow("a file named aircraft")
+        << QStringList{"gauges"} << QStringList{"aircraft", "fs2002.exe"} << false << true;
+    QTest::newRow("a folder named fs2002.exe")
+        << QStringList{"aircraft", "gauges", "fs2002.exe"} << QStringList{} << false << false;
+}
+
+void TestSteps::simulatorFolderMarks() {
+    QFETCH(QStringList, folders);
+    QFETCH(QStringList, files);
+    QFETCH(bool, trailingSep);
+    QFETCH(bool, valid);
+    const QString folder = sim + QStringLiteral("FS2002");
+    QDir().mkpath(folder);
+    for (const QString& name : folders)
+        QDir().mkpath(folder + QLatin1Char('/') + name);
+    for (const QString& name : files)
+        writeFile(folder + QLatin1Char('/') + name, "x");
+    QCOMPARE(IsSimulatorFolder(trailingSep ? folder + QLatin1Char('/') : folder), valid);
 }
 
 // --- missing gauges --------------------------------------------------------
