@@ -1,0 +1,496 @@
+// Clean, Find and Scan through the real window when the disk does not play
+// along. Whatever fails, afterwards: no unchecked gauge touched, no gauge gone
+// without its byte-identical backup copy when backup is on, no half-written
+// report, and no "Operation complete" after a failure.
+
+#include "TreeBuilder.h"
+
+#include "app/FolderList.h"
+#include "app/MainForm.h"
+#include "commands/Commands.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/Paths.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Editor.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalBlocker>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <QElapsedTimer>
+#include <memory>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+using platform::ui::Answer;
+using platform::ui::Message;
+
+namespace {
+
+// Set in main(): the test runs in a mount namespace of its own, so it may
+// mount a small tmpfs that fills up during a backup.
+bool privateMounts = false;
+
+const QStringList kUnused = {"ALPHA", "BETA", "GAMMA"};
+
+} // namespace
+
+class Faults : public QObject {
+    Q_OBJECT
+
+    QScopedPointer<QTemporaryDir> tmp;
+    QString program, sim, gauges, backup;
+    std::unique_ptr<MainForm> form;
+    QList<Message> messages;
+    QList<int> exits;
+    QMap<QByteArray, QByteArray> gaugesBefore;
+    std::function<int(QDialog*)> onDialog;
+
+    void startProgram() {
+        form = std::make_unique<MainForm>();
+        commands::connectCommands(*form);
+        form->Load();
+        form->show();
+        QVERIFY(form->Dir->setPath(sim));
+        QVERIFY(form->cmdScan->isEnabled());
+    }
+
+    void scan() {
+        form->cmdScan->click();
+        QVERIFY2(fatal().isEmpty(), qPrintable(fatal()));
+        QCOMPARE(listed(true), kUnused);
+        gaugesBefore = tree::snapshot(gauges);
+    }
+
+    void clean() {
+        messages.clear();
+        form->cmdClean->click();
+        QVERIFY(!messages.isEmpty());
+        QCOMPARE(messages.first().text, QStringLiteral("Are you sure?"));
+    }
+
+    // The list items checked (or not).
+    QStringList listed(bool checked) const {
+        QStringList out;
+        for (int i = 0; i < form->GauList->count(); ++i)
+            if ((form->GauList->item(i)->checkState() == Qt::Checked) == checked)
+                out << form->GauList->item(i)->text();
+        return out;
+    }
+
+    // The text of the fatal-error box, or "" when none was shown.
+    QString fatal() const {
+        for (const Message& m : messages)
+            if (m.icon == platform::ui::Icon::Critical)
+                return m.text;
+        return {};
+    }
+    bool shown(const QString& text) const {
+        return std::any_of(messages.begin(), messages.end(),
+                           [&](const Message& m) { return m.text.startsWith(text); });
+    }
+    void expectFatal(int number = 0) {
+        const QString text = fatal();
+        QVERIFY2(!text.isEmpty(), "no error message was shown");
+        static const QRegularExpression shape(QStringLiteral("^Error (-?\\d+): \\S"));
+        const QRegularExpressionMatch match = shape.match(text);
+        QVERIFY2(match.hasMatch(), qPrintable(text));
+        QVERIFY2(match.captured(1).toInt() != 0, qPrintable(text));
+        if (number)
+            QVERIFY2(match.captured(1).toInt() == number, qPrintable(text));
+        QVERIFY2(!exits.isEmpty(), "the program did not end after the error");
+        QVERIFY2(!shown(QStringLiteral("Operation complete")), "success reported after a failure");
+    }
+
+    // What Clean may have done to GAUGES: deleted checked gauges only, each
+    // with its byte-identical copy in `backupDir` when backup is on, and
+    // changed no byte of what it left.
+    void expectNothingLost(const QStringList& checked, const QString& backupDir) {
+        const QMap<QByteArray, QByteArray> now = tree::snapshot(gauges);
+        for (auto it = gaugesBefore.cbegin(); it != gaugesBefore.cend(); ++it) {
+            const QString name = QFile::decodeName(it.key());
+            const QString gaugeName = platform::upperCase(name.left(name.size() - 4));
+            if (now.contains(it.key())) {
+                QVERIFY2(now.value(it.key()) == it.value(), qPrintable(name + " was changed"));
+                continue;
+            }
+            QVERIFY2(checked.contains(gaugeName), qPrintable(name + " was deleted unchecked"));
+            if (!backupDir.isEmpty())
+                QVERIFY2(tree::readFile(backupDir + u'/' + gaugeName + QStringLiteral(".GAU")) ==
+                             it.value(),
+                         qPrintable(name + " was deleted without its backup copy"));
+        }
+    }
+    void expectNoGaugeDeleted() { QCOMPARE(tree::snapshot(gauges), gaugesBefore); }
+
+    // Every file in the backup folder is a whole copy of a gauge (or was there
+    // before): no partial copy, no temporary file left behind.
+    void expectOnlyWholeCopies(const QString& backupDir,
+                               const QMap<QByteArray, QByteArray>& backupBefore) {
+        const QMap<QByteArray, QByteArray> now = tree::snapshot(backupDir);
+        for (auto it = now.cbegin(); it != now.cend(); ++it) {
+            if (backupBefore.value(it.key()) == it.value())
+                continue;
+            bool whole = false;
+            for (auto g = gaugesBefore.cbegin(); g != gaugesBefore.cend(); ++g)
+                whole = whole || (platform::upperCase(QFile::decodeName(g.key())) ==
+                                      QFile::decodeName(it.key()) &&
+                                  g.value() == it.value());
+            QVERIFY2(whole,
+                     qPrintable("left in the backup folder: " + QFile::decodeName(it.key())));
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        platform::ui::setMessageHandler([this](const Message& m) {
+            messages << m;
+            return m.buttons == platform::ui::Buttons::YesNo ? Answer::Yes : Answer::Ok;
+        });
+        platform::ui::setExitHandler([this](int code) { exits << code; });
+        platform::ui::setDialogHandler([this](QDialog* dialog) {
+            return onDialog ? onDialog(dialog) : int(QDialog::Rejected);
+        });
+        platform::ui::setEditorLauncherForTesting([](const QString&) {});
+    }
+
+    void init() {
+        tmp.reset(new QTemporaryDir);
+        QVERIFY(tmp->isValid());
+        qputenv("WINEPREFIX", QFile::encodeName(tmp->path() + QStringLiteral("/prefix")));
+        QVERIFY(QDir().mkpath(tmp->path() + QStringLiteral("/prefix")));
+        program = tmp->path() + QStringLiteral("/Brimstow");
+        backup = program + QStringLiteral("/backup");
+        QVERIFY(QDir().mkpath(program));
+        platform::setProgramFolderForTesting(program);
+        sim = tmp->path() + QStringLiteral("/FS2002");
+        gauges = sim + QStringLiteral("/GAUGES");
+        QVERIFY(tree::writeFile(sim + QStringLiteral("/FS2002.EXE"), "MZ"));
+        QVERIFY(tree::writeFile(sim + QStringLiteral("/AIRCRAFT/Cub/panel.cfg"),
+                                "[Window00]\r\ngauge00=Used!Needle, 1,2,3,4\r\n"
+                                "gauge01=Absent!Needle, 5,6,7,8\r\n"));
+        for (const char* name : {"Alpha", "Beta", "Gamma", "Used"})
+            QVERIFY(tree::writeFile(gauges + u'/' + QLatin1String(name) + QStringLiteral(".gau"),
+                                    tree::gaugeBytes(QLatin1String(name), 20000)));
+        messages.clear();
+        exits.clear();
+        onDialog = nullptr;
+    }
+
+    void cleanup() { form.reset(); }
+
+    void unreadablePanelEndsTheProgram_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("read fails with EIO") << "eio";
+        QTest::newRow("no read permission") << "chmod";
+    }
+    void unreadablePanelEndsTheProgram() {
+        QFETCH(QString, how);
+        const QString panel = sim + QStringLiteral("/AIRCRAFT/Broken/PANEL.CFG");
+        QVERIFY(QDir().mkpath(sim + QStringLiteral("/AIRCRAFT/Broken")));
+        if (how == QLatin1String("eio")) {
+            // Root reads every file; reading this one fails all the same.
+            QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), panel));
+        } else {
+            if (::geteuid() == 0)
+                QSKIP("root reads files without read permission");
+            QVERIFY(tree::writeFile(panel, "gauge00=Alpha, 1,1\r\n"));
+            QVERIFY(QFile::setPermissions(panel, {}));
+        }
+        startProgram();
+        gaugesBefore = tree::snapshot(gauges);
+        form->cmdScan->click();
+        expectFatal();
+        // A Scan that failed offers nothing for deletion.
+        QCOMPARE(form->GauList->count(), 0);
+        QVERIFY(!form->cmdClean->isEnabled());
+        expectNoGaugeDeleted();
+    }
+
+    void gaugeRemovedBetweenScanAndClean_data() {
+        QTest::addColumn<bool>("backupOn");
+        QTest::addColumn<QString>("removed");
+        QTest::newRow("backup on, first checked gauge") << true << "Alpha";
+        QTest::newRow("backup on, last checked gauge") << true << "Gamma";
+        QTest::newRow("backup off") << false << "Beta";
+    }
+    void gaugeRemovedBetweenScanAndClean() {
+        QFETCH(bool, backupOn);
+        QFETCH(QString, removed);
+        startProgram();
+        if (!backupOn)
+            form->cPathBackup.clear();
+        scan();
+        QVERIFY(QFile::remove(gauges + u'/' + removed + QStringLiteral(".gau")));
+        gaugesBefore = tree::snapshot(gauges);
+        clean();
+        expectFatal();
+        if (backupOn)
+            expectNoGaugeDeleted();
+        else
+            expectNothingLost(kUnused, QString());
+    }
+
+    void gaugeRemovedBetweenScanAndSelectionChange_data() {
+        QTest::addColumn<QString>("removed");
+        QTest::addColumn<QString>("clicked");
+        QTest::newRow("checked gauge removed, another unchecked") << "Alpha"
+                                                                  << "BETA";
+        QTest::newRow("unchecked gauge removed, then checked") << "Used"
+                                                               << "USED";
+    }
+    void gaugeRemovedBetweenScanAndSelectionChange() {
+        QFETCH(QString, removed);
+        QFETCH(QString, clicked);
+        startProgram();
+        scan();
+        QVERIFY(QFile::remove(gauges + u'/' + removed + QStringLiteral(".gau")));
+        gaugesBefore = tree::snapshot(gauges);
+        QListWidgetItem* item = form->GauList->findItems(clicked, Qt::MatchExactly).value(0);
+        QVERIFY(item);
+        item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        expectFatal();
+        expectNoGaugeDeleted();
+    }
+
+    // Read-only gauges, checked and unchecked, and a read-only older copy in
+    // the backup folder: the checked ones go, each after its copy was made.
+    void readOnlyFilesAreCleanedWithTheirCopies() {
+        startProgram();
+        QVERIFY(tree::writeFile(backup + QStringLiteral("/BETA.GAU"), "an older copy"));
+        QVERIFY(QFile::setPermissions(backup + QStringLiteral("/BETA.GAU"), QFile::ReadOwner));
+        for (const char* name : {"Alpha", "Used"})
+            QVERIFY(
+                QFile::setPermissions(gauges + u'/' + QLatin1String(name) + QStringLiteral(".gau"),
+                                      QFile::ReadOwner | QFile::ReadGroup));
+        scan();
+        clean();
+        QVERIFY2(fatal().isEmpty(), qPrintable(fatal()));
+        QVERIFY(shown(QStringLiteral("Operation complete")));
+        expectNothingLost(kUnused, backup);
+        QCOMPARE(tree::snapshot(gauges).keys(), QList<QByteArray>{"Used.gau"});
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(gauges + QStringLiteral("/Used.gau")).constData(), &st),
+                 0);
+        QCOMPARE(st.st_mode & 0777, 0440u);
+    }
+
+    // The delete pass stops at a gauge that cannot be deleted, even by root:
+    // what went before it was copied first, what comes after it stays.
+    void deleteFailsPartWay_data() {
+        QTest::addColumn<bool>("backupOn");
+        QTest::newRow("backup on") << true;
+        QTest::newRow("backup off") << false;
+    }
+    void deleteFailsPartWay() {
+        QFETCH(bool, backupOn);
+        startProgram();
+        if (!backupOn)
+            form->cPathBackup.clear();
+        scan();
+        tree::Immutable locked(gauges + QStringLiteral("/Beta.gau"));
+        if (!locked.ok())
+            QSKIP("the immutable flag cannot be set here");
+        clean();
+        expectFatal();
+        expectNothingLost(kUnused, form->cPathBackup);
+        QVERIFY(QFileInfo::exists(gauges + QStringLiteral("/Gamma.gau")));
+    }
+
+    // Twin.gau and TWIN.GAU are two files, one gauge name, one backup name.
+    void gaugeNamesDifferingOnlyInCase() {
+        QVERIFY(tree::writeFile(gauges + QStringLiteral("/Twin.gau"), "the first twin"));
+        QVERIFY(tree::writeFile(gauges + QStringLiteral("/TWIN.GAU"), "the second twin, longer"));
+        startProgram();
+        form->cmdScan->click();
+        QVERIFY2(fatal().isEmpty(), qPrintable(fatal()));
+        gaugesBefore = tree::snapshot(gauges);
+        const QStringList checked = listed(true);
+        QVERIFY(checked.contains(QStringLiteral("TWIN")));
+        clean();
+        qInfo("Clean of the twins: %s",
+              qPrintable(fatal().isEmpty() ? messages.last().text : fatal()));
+        expectNothingLost(checked, backup);
+        if (!fatal().isEmpty())
+            expectNoGaugeDeleted();
+    }
+
+    void gaugesChosenAsBackupFolder_data() {
+        QTest::addColumn<QString>("spelling");
+        QTest::newRow("as it is") << "/GAUGES";
+        QTest::newRow("other letter case") << "/gauges";
+        QTest::newRow("trailing separator") << "/GAUGES/";
+        QTest::newRow("through a link") << "/../GaugeLink";
+        QTest::newRow("through a parent step") << "/AIRCRAFT/../GAUGES";
+    }
+    void gaugesChosenAsBackupFolder() {
+        QFETCH(QString, spelling);
+        QVERIFY(QFile::link(gauges, tmp->path() + QStringLiteral("/GaugeLink")));
+        startProgram();
+        scan();
+        form->cPathBackup = sim + spelling;
+        clean();
+        QVERIFY2(!shown(QStringLiteral("Operation complete")), "Clean went ahead");
+        QVERIFY2(!fatal().isEmpty(), "no error was shown");
+        expectNoGaugeDeleted();
+    }
+
+    void backupFolderUnusable_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("number"); // the error number expected, 0: any
+        QTest::newRow("missing") << "missing" << 0;
+        QTest::newRow("under a regular file") << "file" << 0;
+        QTest::newRow("not writable (immutable)") << "immutable" << 0;
+        QTest::newRow("fills up part-way (tmpfs)") << "tmpfs" << int(ENOSPC);
+        QTest::newRow("copy fails part-way (injected)") << "inject" << int(ENOSPC);
+    }
+    void backupFolderUnusable() {
+        QFETCH(QString, how);
+        QFETCH(int, number);
+        startProgram();
+        // An older copy that a failing copy must not truncate.
+        QVERIFY(tree::writeFile(backup + QStringLiteral("/ALPHA.GAU"), "an older copy"));
+        std::unique_ptr<tree::Immutable> locked;
+        std::shared_ptr<void> mounted;
+        if (how == QLatin1String("missing")) {
+            form->cPathBackup = tmp->path() + QStringLiteral("/nowhere");
+        } else if (how == QLatin1String("file")) {
+            QVERIFY(tree::writeFile(tmp->path() + QStringLiteral("/plain"), "x"));
+            form->cPathBackup = tmp->path() + QStringLiteral("/plain/backup");
+        } else if (how == QLatin1String("immutable")) {
+            locked = std::make_unique<tree::Immutable>(backup);
+            if (!locked->ok())
+                QSKIP("the immutable flag cannot be set here");
+        } else if (how == QLatin1String("tmpfs")) {
+            if (!privateMounts)
+                QSKIP("no mount namespace of our own here");
+            // Room for two of the three 20000-byte gauges and the older copy.
+            const QString small = tmp->path() + QStringLiteral("/small");
+            QVERIFY(QDir().mkpath(small));
+            QVERIFY2(
+                ::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=48k") == 0,
+                strerror(errno));
+            mounted.reset(static_cast<void*>(nullptr),
+                          [small](void*) { ::umount(QFile::encodeName(small).constData()); });
+            QVERIFY(tree::writeFile(small + QStringLiteral("/ALPHA.GAU"), "an older copy"));
+            form->cPathBackup = small;
+        }
+        const QString backupDir = form->cPathBackup;
+        const QMap<QByteArray, QByteArray> backupBefore = tree::snapshot(backupDir);
+        scan();
+        if (how == QLatin1String("inject"))
+            platform::fs::injectCopyFailureForTesting(5000, ENOSPC); // hits the copy of ALPHA
+        clean();
+        expectFatal(number);
+        expectNoGaugeDeleted();
+        // Where the first copy fails, the older copy it would replace stays.
+        if (!backupBefore.isEmpty() && how != QLatin1String("tmpfs"))
+            QCOMPARE(tree::readFile(backupDir + QStringLiteral("/ALPHA.GAU")),
+                     QByteArray("an older copy"));
+        expectOnlyWholeCopies(backupDir, backupBefore);
+    }
+
+    void reportCannotBeWritten_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("program folder not writable (immutable)") << "immutable";
+        QTest::newRow("MISSINGGAUGES.TXT is a folder") << "folder";
+        QTest::newRow("program folder removed after start-up") << "removed";
+    }
+    void reportCannotBeWritten() {
+        QFETCH(QString, how);
+        const QString report = program + QStringLiteral("/MISSINGGAUGES.TXT");
+        if (how == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(report));
+        else
+            QVERIFY(tree::writeFile(report, "OLD [report]\r\n"));
+        startProgram();
+        std::unique_ptr<tree::Immutable> locked;
+        if (how == QLatin1String("immutable")) {
+            locked = std::make_unique<tree::Immutable>(program);
+            if (!locked->ok())
+                QSKIP("the immutable flag cannot be set here");
+        } else if (how == QLatin1String("removed")) {
+            QVERIFY(QDir(program).removeRecursively());
+        }
+        const QMap<QByteArray, QByteArray> programBefore = tree::snapshot(program);
+        bool dialogShown = false;
+        onDialog = [&](QDialog* dialog) {
+            dialogShown = true;
+            auto* write = dialog->findChild<QPushButton*>(QStringLiteral("cmdWrite"));
+            if (write)
+                write->click();
+            return int(QDialog::Accepted);
+        };
+        form->cmdFind->click();
+        QVERIFY(dialogShown);
+        expectFatal();
+        QVERIFY(!shown(QStringLiteral("WRITTEN FILE")));
+        // Nothing half-written, nothing left over.
+        QCOMPARE(tree::snapshot(program), programBefore);
+        if (how == QLatin1String("folder"))
+            QVERIFY(QFileInfo(report).isDir());
+        else if (how == QLatin1String("immutable"))
+            QCOMPARE(tree::readFile(report), QByteArray("OLD [report]\r\n"));
+    }
+
+    // An exclusion file that is no plain file is no exclusion file; one that
+    // cannot be read is an error.
+    void exclusionFileOfOddKind_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("a folder") << "folder" << false;
+        QTest::newRow("read fails with EIO") << "eio" << true;
+    }
+    void exclusionFileOfOddKind() {
+        QFETCH(QString, kind);
+        QFETCH(bool, fails);
+        const QString file = program + QStringLiteral("/sysgau.txt");
+        if (kind == QLatin1String("folder"))
+            QVERIFY(tree::writeFile(file + QStringLiteral("/Alpha"), "Alpha\r\n"));
+        else
+            QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), file));
+        startProgram();
+        QElapsedTimer clock;
+        clock.start();
+        form->cmdScan->click();
+        const qint64 ms = clock.elapsed();
+        QVERIFY2(ms < 15000, qPrintable(QStringLiteral("Scan took %1 ms").arg(ms)));
+        if (fails) {
+            expectFatal();
+            QCOMPARE(form->GauList->count(), 0);
+        } else {
+            QVERIFY2(fatal().isEmpty(), qPrintable(fatal()));
+            QCOMPARE(listed(true), kUnused);
+            QCOMPARE(listed(false), QStringList{"USED"});
+        }
+        if (kind == QLatin1String("folder")) {
+            // The editor item must not turn the folder into a file, nor fail
+            // silently.
+            messages.clear();
+            form->mnuEdit->trigger();
+            QVERIFY(QFileInfo(file).isDir());
+            QVERIFY(QFileInfo::exists(file + QStringLiteral("/Alpha")));
+        }
+    }
+};
+
+int main(int argc, char** argv) {
+    // A mount namespace of our own, before any thread starts, so a full disk
+    // can be staged without touching the machine's mounts.
+    privateMounts = ::unshare(CLONE_NEWNS) == 0 &&
+                    ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    QApplication app(argc, argv);
+    Faults test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_Faults.moc"

@@ -1,0 +1,468 @@
+// Scan and Find on installations no one should have, but someone will: link
+// loops, very deep and very wide folders, huge panel files and lines, binary
+// garbage, and file names full of awkward characters. Each case runs in a child
+// process, so a crash or a hang is a failed case with its reason, and the
+// child's peak memory belongs to that case alone.
+
+#include "ChildRun.h"
+#include "RecorderWindow.h"
+#include "TreeBuilder.h"
+
+#include "engine/GauModule.h"
+#include "platform/core/Paths.h"
+
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using child::Outcome;
+
+namespace {
+
+// BRIMSTOW_BIG_TESTS=1 runs the big-file cases at full size (a 200 MB panel
+// file, a 50 MB panel line); by default they are small enough for every run.
+bool bigTests() {
+    return qEnvironmentVariableIntValue("BRIMSTOW_BIG_TESTS") != 0;
+}
+
+QString used(const QStringList& names) {
+    return names.join(QLatin1Char('|'));
+}
+
+QString expectEqual(const char* what, const QStringList& got, const QStringList& want) {
+    if (got == want)
+        return {};
+    return QStringLiteral("%1: got [%2], want [%3]")
+        .arg(QLatin1String(what), got.join(QLatin1Char('|')).left(400),
+             want.join(QLatin1Char('|')).left(400));
+}
+
+// Many empty files in one folder, fast.
+bool touchMany(const QString& folder, const char* format, int count) {
+    QDir().mkpath(folder);
+    const QByteArray base = QFile::encodeName(folder) + '/';
+    for (int i = 0; i < count; ++i) {
+        const QByteArray path = base + QString::asprintf(format, i).toUtf8();
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::close(fd) != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class HostileTrees : public QObject {
+    Q_OBJECT
+
+    QScopedPointer<QTemporaryDir> tmp;
+    QString sim; // the simulator folder with its trailing separator
+    QString aircraft, gauges;
+
+    void gauge(const QString& name, int size = 100) {
+        QVERIFY(tree::writeFile(gauges + name, tree::gaugeBytes(name, size)));
+    }
+    void panel(const QString& relativePath, const QByteArray& bytes) {
+        QVERIFY(tree::writeFile(aircraft + relativePath, bytes));
+    }
+    // Runs the case and insists on a clean finish, printing what it cost.
+    void expectDone(const std::function<QString()>& work, int timeout = 120) {
+        const Outcome outcome = child::run(work, timeout);
+        qInfo("%s", qPrintable(outcome.describe()));
+        QVERIFY2(outcome.kind == Outcome::Done && outcome.text.isEmpty(),
+                 qPrintable(outcome.describe()));
+    }
+    // A correct result or a clear error (a number and a description); never a
+    // crash, a hang or a wrong result.
+    void expectDoneOrClearError(const std::function<QString()>& work, int timeout = 120) {
+        const Outcome outcome = child::run(work, timeout);
+        qInfo("%s", qPrintable(outcome.describe()));
+        if (outcome.kind == Outcome::Error) {
+            QVERIFY2(outcome.errorNumber != 0 && !outcome.text.isEmpty(),
+                     qPrintable(outcome.describe()));
+            return;
+        }
+        QVERIFY2(outcome.kind == Outcome::Done && outcome.text.isEmpty(),
+                 qPrintable(outcome.describe()));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void cleanup() {
+        // Names that are no valid UTF-8 defeat QDir's removal; remove by bytes.
+        if (tmp)
+            tree::removeTree(tmp->path());
+    }
+
+    void init() {
+        tmp.reset(new QTemporaryDir);
+        QVERIFY(tmp->isValid());
+        sim = tmp->path() + QStringLiteral("/FS2002/");
+        aircraft = sim + QStringLiteral("AIRCRAFT/");
+        gauges = sim + QStringLiteral("GAUGES/");
+        QVERIFY(QDir().mkpath(aircraft) && QDir().mkpath(gauges));
+        QVERIFY(tree::writeFile(sim + QStringLiteral("FS2002.EXE"), "MZ"));
+        const QString program = tmp->path() + QStringLiteral("/Brimstow");
+        QVERIFY(QDir().mkpath(program));
+        platform::setProgramFolderForTesting(program);
+    }
+
+    void linkLoopsScanEachFolderOnce() {
+        panel(QStringLiteral("Plane/panel.cfg"), "[Window00]\r\ngauge00=Loop!Needle, 1,2,3,4\r\n");
+        QVERIFY(QFile::link(QStringLiteral(".."), aircraft + QStringLiteral("Plane/Up")));
+        QVERIFY(QFile::link(QStringLiteral("."), aircraft + QStringLiteral("Plane/Self")));
+        QVERIFY(QFile::link(QStringLiteral("Plane"), aircraft + QStringLiteral("Alias")));
+        QVERIFY(QFile::link(QStringLiteral("../.."), aircraft + QStringLiteral("Plane/Top")));
+        gauge(QStringLiteral("Loop.gau"));
+        gauge(QStringLiteral("Spare.gau"));
+        expectDone([&] {
+            RecorderWindow window;
+            GauModule::ResetForScan();
+            platform::fs::RunCache cache;
+            GauModule::ScanPanelFolder(window, aircraft, false);
+            // One yield per listed panel file: the panel was read once.
+            if (window.yields != 1)
+                return QStringLiteral("panel files read: %1").arg(window.yields);
+            QString wrong = expectEqual("used", GauModule::colGauUsed, {"LOOP", "LOOP.NEEDLE"});
+            engineScan(window, sim);
+            wrong += expectEqual("unchecked", window.checkedItems(false), {"LOOP"});
+            wrong += expectEqual("checked", window.checkedItems(), {"SPARE"});
+            return wrong;
+        });
+    }
+
+    // Entries that look like panel files but are none, beside a real panel:
+    // the real one counts, the rest is passed over or reported, never hangs.
+    void oddEntriesAmongPanels_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("symlink cycle named like a panel") << "cycle";
+        QTest::newRow("dangling symlink named PANEL.CFG") << "dangling";
+        QTest::newRow("folder named PANEL.CFG holding a panel") << "folder";
+        QTest::newRow("empty panel file") << "empty";
+    }
+    void oddEntriesAmongPanels() {
+        QFETCH(QString, kind);
+        panel(QStringLiteral("Good/panel.cfg"), "gauge00=Good, 1,1\r\n");
+        const QString odd = aircraft + QStringLiteral("Odd/");
+        QVERIFY(QDir().mkpath(odd));
+        QStringList want = {"GOOD"};
+        if (kind == QLatin1String("cycle")) {
+            QVERIFY(
+                QFile::link(odd + QStringLiteral("Ring2.cfg"), odd + QStringLiteral("Ring1.cfg")));
+            QVERIFY(
+                QFile::link(odd + QStringLiteral("Ring1.cfg"), odd + QStringLiteral("Ring2.cfg")));
+        } else if (kind == QLatin1String("dangling")) {
+            QVERIFY(
+                QFile::link(odd + QStringLiteral("gone.cfg"), odd + QStringLiteral("PANEL.CFG")));
+        } else if (kind == QLatin1String("folder")) {
+            panel(QStringLiteral("Odd/PANEL.CFG/panel.cfg"), "gauge00=Inner, 1,1\r\n");
+            want.append(QStringLiteral("INNER"));
+        } else {
+            panel(QStringLiteral("Odd/panel.cfg"), "");
+        }
+        gauge(QStringLiteral("Good.gau"));
+        expectDoneOrClearError(
+            [&] {
+                RecorderWindow window;
+                GauModule::ResetForScan();
+                GauModule::ScanPanelFolder(window, aircraft, false);
+                return expectEqual("used", GauModule::colGauUsed, want);
+            },
+            30);
+    }
+
+    void deepTree_data() {
+        QTest::addColumn<QString>("folderName");
+        QTest::newRow("300 levels") << "Sub";
+        // Past PATH_MAX: the system refuses such paths whole.
+        QTest::newRow("300 levels, 4096 characters passed") << "Sub-folder-of-twenty";
+    }
+    void deepTree() {
+        QFETCH(QString, folderName);
+        // Made one level at a time, relative to the level above, since the
+        // system takes no path this long whole.
+        QString path = QStringLiteral("Deep");
+        QVERIFY(QDir().mkpath(aircraft + path));
+        int fd = ::open(QFile::encodeName(aircraft + path).constData(), O_RDONLY | O_DIRECTORY);
+        QVERIFY(fd >= 0);
+        for (int level = 1; level < 300; ++level) {
+            const QByteArray name = QFile::encodeName(folderName);
+            QCOMPARE(::mkdirat(fd, name.constData(), 0755), 0);
+            const int next = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY);
+            ::close(fd);
+            QVERIFY(next >= 0);
+            fd = next;
+            path += u'/' + folderName;
+        }
+        const QByteArray text = "gauge00=Deep!A, 1,1\r\ngauge01=Absent, 2,2\r\n";
+        const int panelFd = ::openat(fd, "panel.cfg", O_WRONLY | O_CREAT, 0644);
+        ::close(fd);
+        QVERIFY(panelFd >= 0);
+        QVERIFY(::write(panelFd, text.constData(), size_t(text.size())) == text.size());
+        ::close(panelFd);
+        gauge(QStringLiteral("Deep.gau"));
+        gauge(QStringLiteral("Spare.gau"));
+        const QString wantPanel =
+            aircraft + platform::upperCase(path) + QStringLiteral("/PANEL.CFG");
+        expectDoneOrClearError([&] {
+            RecorderWindow window;
+            engineScan(window, sim);
+            QString wrong = expectEqual("checked", window.checkedItems(), {"SPARE"});
+            if (engineFind(window, sim) != 1)
+                wrong += QStringLiteral(" missing: ") + used(GauModule::colGauMissing).left(200);
+            wrong += expectEqual("report", GauModule::colGauMissing,
+                                 {QStringLiteral("ABSENT [") + wantPanel + u']'});
+            return wrong;
+        });
+    }
+
+    // 100,000 entries in one folder: the aircraft folder, or GAUGES with other
+    // files, or GAUGES with gauges beyond what the tables can hold.
+    void wideFolder_data() {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("aircraft folder, 100000 textures") << "aircraft";
+        QTest::newRow("GAUGES, 100000 other files") << "others";
+        QTest::newRow("GAUGES, 100000 gauges") << "gauges";
+    }
+    void wideFolder() {
+        QFETCH(QString, where);
+        panel(QStringLiteral("Big/panel.cfg"), "gauge00=Big!A, 1,1\r\n");
+        gauge(QStringLiteral("Big.gau"));
+        gauge(QStringLiteral("Spare.gau"));
+        if (where == QLatin1String("aircraft"))
+            QVERIFY(touchMany(aircraft + QStringLiteral("Big"), "tex%05d.bmp", 100000));
+        else if (where == QLatin1String("others"))
+            QVERIFY(touchMany(gauges, "old%05d.bak", 100000));
+        else
+            QVERIFY(touchMany(gauges, "G%05d.gau", 100000));
+        expectDoneOrClearError(
+            [&] {
+                RecorderWindow window;
+                engineScan(window, sim);
+                if (where != QLatin1String("gauges"))
+                    return expectEqual("checked", window.checkedItems(), {"SPARE"});
+                // Every gauge listed, BIG the only one left unchecked.
+                if (window.items.size() != 100002)
+                    return QStringLiteral("%1 of 100002 gauges listed").arg(window.items.size());
+                return expectEqual("unchecked", window.checkedItems(false), {"BIG"});
+            },
+            300);
+    }
+
+    void bigPanelFile() {
+        const qint64 size = bigTests() ? 200LL << 20 : 16LL << 20;
+        QByteArray chunk;
+        for (int i = 0; i < 100; ++i)
+            chunk += QString::asprintf("gauge%02d=Filler!Needle,  %d, 10, 40, 40%s", i, i,
+                                       i % 3 ? "\r\n" : "\n")
+                         .toUtf8();
+        chunk += "// a long comment that is no gauge line at all, only filler text\r\n";
+        QFile file(aircraft + QStringLiteral("Huge/panel.cfg"));
+        QDir().mkpath(aircraft + QStringLiteral("Huge"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        while (file.size() < size)
+            QVERIFY(file.write(chunk) == chunk.size());
+        QVERIFY(file.write("gauge99=TheEnd!Last, 1,1") > 0); // no final line end
+        file.close();
+        gauge(QStringLiteral("Filler.gau"));
+        gauge(QStringLiteral("TheEnd.gau"));
+        gauge(QStringLiteral("Spare.gau"));
+        const Outcome outcome = child::run(
+            [&] {
+                RecorderWindow window;
+                engineScan(window, sim);
+                return expectEqual("checked", window.checkedItems(), {"SPARE"}) +
+                       expectEqual("used", GauModule::colGauUsed,
+                                   {"FILLER", "FILLER.NEEDLE", "THEEND", "THEEND.LAST"});
+            },
+            600);
+        qInfo("%lld MB panel file: %s", size >> 20, qPrintable(outcome.describe()));
+        QVERIFY2(outcome.kind == Outcome::Done && outcome.text.isEmpty(),
+                 qPrintable(outcome.describe()));
+        // Memory follows the largest file, not the sum of what was read.
+        QVERIFY2(outcome.peakMb < 4.0 * double(size >> 20) + 64, qPrintable(outcome.describe()));
+    }
+
+    void longPanelLine_data() {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("fill");
+        QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<QStringList>("want");
+        QTest::newRow("one long name") << QByteArray("gauge00=") << QByteArray("N")
+                                       << QByteArray("!X, 1,1") << QStringList{"LONG", "SHORT"};
+        QTest::newRow("no comma") << QByteArray("gauge00=") << QByteArray("N") << QByteArray()
+                                  << QStringList{"SHORT"};
+        QTest::newRow("comment") << QByteArray("//") << QByteArray("gauge=, ") << QByteArray()
+                                 << QStringList{"SHORT"};
+    }
+    void longPanelLine() {
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, fill);
+        QFETCH(QByteArray, tail);
+        QFETCH(QStringList, want);
+        const qsizetype length = bigTests() ? 50 << 20 : 4 << 20;
+        QByteArray line = head;
+        line.reserve(length + 64);
+        while (line.size() < length)
+            line += fill;
+        panel(QStringLiteral("Long/panel.cfg"), line + tail + "\r\ngauge01=Short!A, 2,2\r\n");
+        const Outcome outcome = child::run(
+            [&] {
+                RecorderWindow window;
+                GauModule::ResetForScan();
+                GauModule::ScanPanelFolder(window, aircraft, false);
+                QStringList got;
+                for (const QString& name : GauModule::colGauUsed) {
+                    if (name.size() > 1000)
+                        got << (name.size() == length - head.size() ? QStringLiteral("LONG")
+                                                                    : QStringLiteral("LONG.X"));
+                    else if (!name.startsWith(QLatin1String("SHORT.")))
+                        got << name;
+                }
+                got.removeAll(QStringLiteral("LONG.X"));
+                return expectEqual("used", got, want);
+            },
+            300);
+        qInfo("%lld MB panel line: %s", qlonglong(length >> 20), qPrintable(outcome.describe()));
+        QVERIFY2(outcome.kind == Outcome::Done && outcome.text.isEmpty(),
+                 qPrintable(outcome.describe()));
+        QVERIFY2(outcome.peakMb < 12.0 * double(length >> 20) + 64, qPrintable(outcome.describe()));
+    }
+
+    void binaryGarbage() {
+        QRandomGenerator random(20261221);
+        auto garbage = [&](int bytes) {
+            QByteArray out(bytes, '\0');
+            for (char& ch : out)
+                ch = char(random.bounded(256));
+            return out;
+        };
+        panel(QStringLiteral("Junk/panel.cfg"),
+              garbage(1 << 20) + "\r\ngauge00=Real!A, 1,1\r\n" + garbage(4096) +
+                  QByteArray("\ngauge01=Nul\0Name!B, 2,2\n\0\0\0\n", 30) + garbage(4096));
+        QVERIFY(tree::writeFile(platform::programFolder() + QStringLiteral("/sysgau.txt"),
+                                garbage(1 << 16) + QByteArray("\r\nExcl\r\n\0\r\n;\0\r\n", 14) +
+                                    garbage(1 << 16)));
+        gauge(QStringLiteral("Real.gau"));
+        gauge(QStringLiteral("Excl.gau"));
+        gauge(QStringLiteral("Spare.gau"));
+        expectDone([&] {
+            RecorderWindow window;
+            engineScan(window, sim);
+            QString wrong = expectEqual("unchecked", window.checkedItems(false), {"REAL"}) +
+                            expectEqual("checked", window.checkedItems(), {"SPARE"});
+            if (!GauModule::colGauUsed.contains(QString::fromUtf8("NUL\0NAME", 8)))
+                wrong += QStringLiteral(" the name holding a NUL was lost");
+            return wrong;
+        });
+    }
+
+    // The exclusion sort on one name repeated: quick, and no deep recursion.
+    void exclusionOfIdenticalLines_data() {
+        QTest::addColumn<int>("lines");
+        QTest::newRow("30000 identical lines") << 30000;
+        QTest::newRow("100000 identical lines") << 100000;
+    }
+    void exclusionOfIdenticalLines() {
+        QFETCH(int, lines);
+        QVERIFY(tree::writeFile(platform::programFolder() + QStringLiteral("/sysgau.txt"),
+                                QByteArray("Same\r\n").repeated(lines)));
+        gauge(QStringLiteral("Same.gau"));
+        gauge(QStringLiteral("Other.gau"));
+        auto work = [&] {
+            RecorderWindow window;
+            engineScan(window, sim);
+            return expectEqual("listed", window.items, {"OTHER"});
+        };
+        // Within the tables' 32767 names this must work; beyond, a clear
+        // error is as good.
+        if (lines <= 32767)
+            expectDone(work, 60);
+        else
+            expectDoneOrClearError(work, 60);
+    }
+
+    // Spaces, brackets, quotes, semicolons, "!" and non-ASCII letters in gauge
+    // and folder names; a panel in Windows-1252 beside one in UTF-8.
+    void awkwardNames() {
+        const QStringList referenced = {
+            QStringLiteral("My Gauge"),     QStringLiteral("[Brackets] (1)"),
+            QStringLiteral("Quote'Single"), QStringLiteral("Quote\"Double"),
+            QStringLiteral("Semi;colon"),   QString::fromUtf8("Ünïcödé"),
+            QString::fromUtf8("日本語"),
+        };
+        QByteArray lines;
+        for (int i = 0; i < referenced.size(); ++i)
+            lines += QString::asprintf("gauge%02d=", i).toUtf8() + referenced[i].toUtf8() +
+                     "!Part, 1,1\r\n";
+        panel(QString::fromUtf8("Odd Folder [x] 'q' \"d\"; !é/panel.cfg"), lines);
+        panel(QStringLiteral("Latin/panel.cfg"), "gauge00=Flugzeug\xe9!Anzeige, 1,1\r\n");
+        for (const QString& name : referenced)
+            gauge(name + QStringLiteral(".gau"));
+        gauge(QString::fromUtf8("Flugzeugé.gau"));
+        gauge(QStringLiteral("Bang!Name.gau")); // "!" splits a gauge line: never referenced
+        gauge(QString::fromUtf8("Ünused Ö.gau"));
+        QStringList wantUsed;
+        for (const QString& name : referenced)
+            wantUsed << platform::upperCase(name);
+        wantUsed << QString::fromUtf8("FLUGZEUGÉ");
+        wantUsed.sort();
+        expectDone([&] {
+            RecorderWindow window;
+            engineScan(window, sim);
+            QStringList got = window.checkedItems(false);
+            got.sort();
+            QString wrong = expectEqual("unchecked", got, wantUsed);
+            QStringList unused = window.checkedItems();
+            unused.sort();
+            wrong += expectEqual("checked", unused, {"BANG!NAME", QString::fromUtf8("ÜNUSED Ö")});
+            if (engineFind(window, sim) != 0)
+                wrong += QStringLiteral(" missing: ") + used(GauModule::colGauMissing);
+            return wrong;
+        });
+    }
+
+    // Names that are no valid UTF-8 (a zip unpacked with the wrong code
+    // page): the folder is still scanned and its gauge counted as used, or the
+    // Scan says clearly that it cannot read the name. Never a used gauge
+    // offered for deletion.
+    void namesThatAreNotValidUtf8_data() {
+        QTest::addColumn<QByteArray>("folderName");
+        QTest::addColumn<QByteArray>("gaugeName");
+        QTest::newRow("aircraft folder") << QByteArray("\xff\xfePlane") << QByteArray();
+        QTest::newRow("gauge file") << QByteArray("Plane") << QByteArray("Bad\xe9.gau");
+    }
+    void namesThatAreNotValidUtf8() {
+        QFETCH(QByteArray, folderName);
+        QFETCH(QByteArray, gaugeName);
+        const QByteArray folder = QFile::encodeName(aircraft) + folderName;
+        QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+        const QByteArray panelPath = folder + "/panel.cfg";
+        const int fd = ::open(panelPath.constData(), O_WRONLY | O_CREAT, 0644);
+        QVERIFY(fd >= 0);
+        const QByteArray text = "gauge00=Hidden!A, 1,1\r\n";
+        QVERIFY(::write(fd, text.constData(), size_t(text.size())) == text.size());
+        ::close(fd);
+        gauge(QStringLiteral("Hidden.gau"));
+        gauge(QStringLiteral("Spare.gau"));
+        if (!gaugeName.isEmpty())
+            QVERIFY(tree::writeRawName(gauges.chopped(1), gaugeName, "bad name"));
+        expectDoneOrClearError([&] {
+            RecorderWindow window;
+            engineScan(window, sim);
+            QString wrong = expectEqual("unchecked", window.checkedItems(false), {"HIDDEN"});
+            if (!window.checkedItems().contains(QStringLiteral("SPARE")))
+                wrong += QStringLiteral(" SPARE not offered");
+            if (window.items.size() != (gaugeName.isEmpty() ? 2 : 3))
+                wrong += QStringLiteral(" listed: ") + window.items.join(u'|');
+            return wrong;
+        });
+    }
+};
+
+QTEST_GUILESS_MAIN(HostileTrees)
+#include "tst_HostileTrees.moc"
