@@ -79,7 +79,7 @@ void missingForm::cmdOKClick() {
 
 void missingForm::keyPressEvent(QKeyEvent* event) {
     // Esc writes the report, as Enter does; the window stays open.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    if (event->matches(QKeySequence::Cancel)) {
         cmdWrite->click();
         return;
     }

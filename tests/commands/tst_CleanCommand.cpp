@@ -12,7 +12,9 @@
 #include <QTest>
 
 #include <cerrno>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -168,8 +170,10 @@ void CleanCommandTest::failureBeforeDeletingLeavesEveryGauge_data() {
 
 void CleanCommandTest::failureBeforeDeletingLeavesEveryGauge() {
     QFETCH(QString, failure);
+#ifndef _WIN32
     if (failure == "read-only" && geteuid() == 0)
         QSKIP("root writes into any folder");
+#endif
     SimFixture sim;
     makeInstallation(sim, false);
     SimFixture::writeFile(sim.backup() + "/OLD_RADIO.GAU", "an older copy");
