@@ -100,6 +100,7 @@ class Faults : public QObject {
     void expectFatal(int number = 0) {
         const QString text = fatal();
         QVERIFY2(!text.isEmpty(), "no error message was shown");
+        qInfo("%s", qPrintable(text));
         static const QRegularExpression shape(QStringLiteral("^Error (-?\\d+): \\S"));
         const QRegularExpressionMatch match = shape.match(text);
         QVERIFY2(match.hasMatch(), qPrintable(text));
@@ -341,6 +342,7 @@ private Q_SLOTS:
         clean();
         QVERIFY2(!shown(QStringLiteral("Operation complete")), "Clean went ahead");
         QVERIFY2(!fatal().isEmpty(), "no error was shown");
+        qInfo("%s", qPrintable(fatal()));
         expectNoGaugeDeleted();
     }
 
