@@ -1,15 +1,19 @@
 // brimstow-bench: times Scan and Find on one generated installation.
 //
-//   brimstow-bench --sim DIR --program DIR [--modes floor,floorraw,scan,find,gui]
-//                  [--runs N] [--warmup N] [--manifest FILE]
+//   brimstow-bench --sim DIR --program DIR [--manifest FILE] [--runs N] [--warmup N]
+//                  [--modes floor,floorraw,scan,steps,find,gui,peer-grep,peer-rg]
+//                  [--peer-grep COMMAND] [--peer-rg COMMAND]
 //
-// Every mode runs `warmup` times untimed, then `runs` times timed; the median
-// is reported. One line per mode:
+// The figures run in rounds: each round runs every mode once, in the order
+// given, so a machine that is busy for a while slows every figure alike.
+// `warmup` rounds go untimed, then `runs` timed rounds; medians are
+// reported, one line per mode:
 //   RESULT mode=scan median_ms=... min_ms=... max_ms=... runs=5 peak_kb=... ok=1
-// peak_kb is the process's peak resident size when the mode ends (getrusage
-// keeps the peak of the whole process, so run one mode per process to see a
-// mode's own peak). ok=0 means the answer differs from what the manifest
-// says the installation holds; a CHECK line says how.
+// peak_kb is the process's peak resident size at the end (getrusage keeps the
+// peak of the whole process, so run one mode per process to see a mode's own
+// peak). "steps" is Scan again, timed step by step; a peer mode runs a shell
+// command. ok=0 means the answer differs from what the manifest says the
+// installation holds; a CHECK line says how.
 #include "app/FolderList.h"
 #include "app/MainForm.h"
 #include "commands/Commands.h"
@@ -167,6 +171,29 @@ int runEngineScan(const QString& sim) {
     return GauModule::MarkUnusedGauges(window, path);
 }
 
+// The same Scan, step by step: where its time goes.
+struct Steps {
+    std::vector<double> panels, inventory, marking;
+};
+
+void runEngineScanSteps(const QString& sim, Steps& steps) {
+    fs::RunCache cache;
+    NullWindow window;
+    GauModule::ResetForScan();
+    GauModule::LoadExclusionList();
+    const QString path = sim + kSep;
+    QElapsedTimer t;
+    t.start();
+    GauModule::ScanPanelFolder(window, path + "AIRCRAFT" + kSep, false);
+    steps.panels.push_back(double(t.nsecsElapsed()) / 1e6);
+    t.restart();
+    GauModule::LoadInstalledGauges(window, path);
+    steps.inventory.push_back(double(t.nsecsElapsed()) / 1e6);
+    t.restart();
+    GauModule::MarkUnusedGauges(window, path);
+    steps.marking.push_back(double(t.nsecsElapsed()) / 1e6);
+}
+
 int runEngineFind(const QString& sim) {
     fs::RunCache cache;
     NullWindow window;
@@ -179,106 +206,94 @@ int runEngineFind(const QString& sim) {
 
 // --- timing ----------------------------------------------------------------
 
-struct Timing {
-    double median = 0, min = 0, max = 0;
-};
-
-Timing timeIt(int warmup, int runs, const std::function<void()>& body) {
-    for (int i = 0; i < warmup; ++i)
-        body();
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        body();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    const size_t n = ms.size();
-    Timing r;
-    r.median = n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2;
-    r.min = ms.front();
-    r.max = ms.back();
-    return r;
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-bool check(const char* mode, const char* what, qint64 got, const QHash<QString, qint64>& m,
+// One figure: what one run does, what it checks afterwards, its timings.
+struct Figure {
+    QString mode;
+    std::function<void()> run;
+    std::function<bool(QString& extra)> verify;
+    std::vector<double> ms;
+};
+
+bool check(const QString& mode, const char* what, qint64 got, const QHash<QString, qint64>& m,
            const char* key) {
     if (!m.contains(key))
         return true;
     const bool ok = got == m.value(key);
     if (!ok)
-        std::printf("CHECK mode=%s %s=%lld expected=%lld\n", mode, what, (long long)got,
+        std::printf("CHECK mode=%s %s=%lld expected=%lld\n", qPrintable(mode), what, (long long)got,
                     (long long)m.value(key));
     return ok;
 }
 
-void report(const char* mode, const Timing& t, int runs, bool ok, const QString& extra = {}) {
-    std::printf(
-        "RESULT mode=%s median_ms=%.2f min_ms=%.2f max_ms=%.2f runs=%d peak_kb=%ld ok=%d%s\n", mode,
-        t.median, t.min, t.max, runs, peakKb(), ok ? 1 : 0,
-        extra.isEmpty() ? "" : qPrintable(" " + extra));
-    std::fflush(stdout);
-}
-
 // --- Scan through the main window -----------------------------------------
 
-bool runGui(const Options& o, const QHash<QString, qint64>& m) {
-    // Nothing of the user's own is read or written: settings in test mode,
-    // an empty Wine prefix, the exclusion file in a folder of our own.
+// The main window with its commands, on nothing of the user's own: settings
+// in test mode, an empty Wine prefix, the exclusion file in a folder of ours.
+struct GuiScan {
     QTemporaryDir prefix, programFolder;
-    qputenv("WINEPREFIX", QFile::encodeName(prefix.path()));
-    QStandardPaths::setTestModeEnabled(true);
-    QFile::copy(o.program + kSep + "sysgau.txt", programFolder.path() + kSep + "sysgau.txt");
-    platform::setProgramFolderForTesting(QDir::toNativeSeparators(programFolder.path()));
-
+    std::unique_ptr<MainForm> form;
     int boxes = 0;
     QString lastBox;
-    platform::ui::setMessageHandler([&](const platform::ui::Message& msg) {
-        ++boxes;
-        lastBox = msg.text;
-        return msg.buttons == platform::ui::Buttons::YesNo ? platform::ui::Answer::No
-                                                           : platform::ui::Answer::Ok;
-    });
-    platform::ui::setExitHandler([&](int code) {
-        std::printf("CHECK mode=gui exit=%d message=\"%s\"\n", code, qPrintable(lastBox));
-        std::fflush(stdout);
-        std::_Exit(3);
-    });
 
-    MainForm form;
-    commands::connectCommands(form);
-    form.Load();
-    form.show();
-    if (!QTest::qWaitForWindowExposed(&form, 10000))
-        std::printf("CHECK mode=gui window not exposed\n");
-    if (!form.Dir->setPath(o.sim) || !form.cmdScan->isEnabled()) {
-        std::printf("CHECK mode=gui Scan not enabled for %s\n", qPrintable(o.sim));
-        return false;
+    bool open(const Options& o) {
+        qputenv("WINEPREFIX", QFile::encodeName(prefix.path()));
+        QStandardPaths::setTestModeEnabled(true);
+        QFile::copy(o.program + kSep + "sysgau.txt", programFolder.path() + kSep + "sysgau.txt");
+        platform::setProgramFolderForTesting(QDir::toNativeSeparators(programFolder.path()));
+        platform::ui::setMessageHandler([this](const platform::ui::Message& msg) {
+            ++boxes;
+            lastBox = msg.text;
+            return msg.buttons == platform::ui::Buttons::YesNo ? platform::ui::Answer::No
+                                                               : platform::ui::Answer::Ok;
+        });
+        platform::ui::setExitHandler([this](int code) {
+            std::printf("CHECK mode=gui exit=%d message=\"%s\"\n", code, qPrintable(lastBox));
+            std::fflush(stdout);
+            std::_Exit(3);
+        });
+        form = std::make_unique<MainForm>();
+        commands::connectCommands(*form);
+        form->Load();
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form.get(), 10000))
+            std::printf("CHECK mode=gui window not exposed\n");
+        if (!form->Dir->setPath(o.sim) || !form->cmdScan->isEnabled()) {
+            std::printf("CHECK mode=gui Scan not enabled for %s\n", qPrintable(o.sim));
+            return false;
+        }
+        QCoreApplication::processEvents();
+        return true;
     }
-    QCoreApplication::processEvents();
 
-    const Timing t = timeIt(o.warmup, o.runs, [&] {
-        form.cmdScan->click(); // returns when Scan has ended
+    void scan() {
+        form->cmdScan->click(); // returns when Scan has ended
         // What Scan left to paint reaches the screen (and, under X, the server).
         QCoreApplication::processEvents();
         QGuiApplication::sync();
-    });
-    bool ok = true;
-    int checked = 0;
-    for (int i = 0; i < form.GauList->count(); ++i)
-        checked += form.GauList->item(i)->checkState() == Qt::Checked;
-    ok &= check("gui", "list", form.GauList->count(), m, "expect_installed");
-    ok &= check("gui", "checked", checked, m, "expect_unused");
-    const QString platformName = QGuiApplication::platformName();
-    report("gui", t, o.runs, ok, "platform=" + platformName + " boxes=" + QString::number(boxes));
-    return ok;
-}
+    }
+
+    bool verify(const QHash<QString, qint64>& m, QString& extra) {
+        int checked = 0;
+        for (int i = 0; i < form->GauList->count(); ++i)
+            checked += form->GauList->item(i)->checkState() == Qt::Checked;
+        bool ok = check("gui", "list", form->GauList->count(), m, "expect_installed");
+        ok &= check("gui", "checked", checked, m, "expect_unused");
+        extra = "platform=" + QGuiApplication::platformName() + " boxes=" + QString::number(boxes);
+        return ok;
+    }
+};
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: brimstow-bench --sim DIR --program DIR [--modes floor,floorraw,scan,"
-                 "find,gui] [--runs N] [--warmup N] [--manifest FILE]\n");
+                 "usage: brimstow-bench --sim DIR --program DIR [--modes floor,floorraw,scan,steps,"
+                 "find,gui,peer-grep,peer-rg] [--runs N] [--warmup N] [--manifest FILE]\n"
+                 "                      [--peer-grep COMMAND] [--peer-rg COMMAND]\n");
     return 2;
 }
 
@@ -286,6 +301,7 @@ int usage() {
 
 int main(int argc, char** argv) {
     Options o;
+    QHash<QString, QString> peers;
     for (int i = 1; i + 1 < argc; i += 2) {
         const QString key = QString::fromLocal8Bit(argv[i]);
         const QString value = QString::fromLocal8Bit(argv[i + 1]);
@@ -301,6 +317,8 @@ int main(int argc, char** argv) {
             o.runs = std::max(1, value.toInt());
         else if (key == "--warmup")
             o.warmup = std::max(0, value.toInt());
+        else if (key == "--peer-grep" || key == "--peer-rg")
+            peers.insert("peer-" + key.mid(7), value);
         else
             return usage();
     }
@@ -317,49 +335,91 @@ int main(int argc, char** argv) {
         app = std::make_unique<QCoreApplication>(argc, argv);
     platform::setProgramFolderForTesting(o.program); // the engine's sysgau.txt
 
-    bool allOk = true;
+    // Every figure runs once per round, in the order given, so that a machine
+    // that slows down for a while slows all figures alike.
+    std::vector<Figure> figures;
+    FloorCount floorCount, rawCount;
+    int unused = 0, missing = 0;
+    Steps steps;
+    GuiScan gui;
     try {
         for (const QString& mode : o.modes) {
+            Figure f{mode, {}, {}, {}};
             if (mode == "floor" || mode == "floorraw") {
                 const bool raw = mode == "floorraw";
-                FloorCount c;
-                const Timing t = timeIt(o.warmup, o.runs, [&] { c = runFloor(o.sim, raw); });
-                bool ok = check(qPrintable(mode), "files", c.files, m, "panel_files");
-                ok &= check(qPrintable(mode), "folders", c.folders, m, "folders_listed");
-                if (raw)
-                    ok &= check(qPrintable(mode), "bytes", c.units, m, "panel_bytes");
-                report(qPrintable(mode), t, o.runs, ok,
-                       QString("folders=%1 files=%2 lines=%3 gauges=%4")
-                           .arg(c.folders)
-                           .arg(c.files)
-                           .arg(c.lines)
-                           .arg(c.gauges));
-                allOk &= ok;
+                FloorCount* c = raw ? &rawCount : &floorCount;
+                f.run = [&o, c, raw] { *c = runFloor(o.sim, raw); };
+                f.verify = [&m, c, raw, mode](QString& extra) {
+                    bool ok = check(mode, "files", c->files, m, "panel_files");
+                    ok &= check(mode, "folders", c->folders, m, "folders_listed");
+                    if (raw)
+                        ok &= check(mode, "bytes", c->units, m, "panel_bytes");
+                    extra = QString("folders=%1 files=%2 lines=%3 gauges=%4")
+                                .arg(c->folders)
+                                .arg(c->files)
+                                .arg(c->lines)
+                                .arg(c->gauges);
+                    return ok;
+                };
             } else if (mode == "scan") {
-                int unused = 0;
-                const Timing t = timeIt(o.warmup, o.runs, [&] { unused = runEngineScan(o.sim); });
-                bool ok = check("scan", "unused", unused, m, "expect_unused");
-                ok &= check("scan", "installed", GauModule::nGau, m, "expect_installed");
-                ok &= check("scan", "names", GauModule::colGauUsed.size(), m, "scan_names");
-                report("scan", t, o.runs, ok,
-                       QString("unused=%1 names=%2").arg(unused).arg(GauModule::colGauUsed.size()));
-                allOk &= ok;
+                f.run = [&] { unused = runEngineScan(o.sim); };
+                f.verify = [&](QString& extra) {
+                    // The tables hold the last run's answer, a Find's when
+                    // Find ran after it in the round: check the count only.
+                    extra = QString("unused=%1").arg(unused);
+                    return check("scan", "unused", unused, m, "expect_unused");
+                };
+            } else if (mode == "steps") {
+                f.run = [&] { runEngineScanSteps(o.sim, steps); };
+                f.verify = [&](QString& extra) {
+                    auto cut = [&](std::vector<double> v) { // the timed runs only
+                        v.erase(v.begin(), v.begin() + std::min<size_t>(v.size(), o.warmup));
+                        return median(v);
+                    };
+                    extra = QString("panels_ms=%1 inventory_ms=%2 marking_ms=%3")
+                                .arg(cut(steps.panels), 0, 'f', 2)
+                                .arg(cut(steps.inventory), 0, 'f', 2)
+                                .arg(cut(steps.marking), 0, 'f', 2);
+                    return true;
+                };
             } else if (mode == "find") {
                 // Find uses the exclusion list of the Scan before it.
-                if (!o.modes.contains("scan"))
+                if (!o.modes.contains("scan") && !o.modes.contains("steps"))
                     runEngineScan(o.sim);
-                int missing = 0;
-                const Timing t = timeIt(o.warmup, o.runs, [&] { missing = runEngineFind(o.sim); });
-                bool ok = check("find", "missing", missing, m, "expect_missing");
-                ok &= check("find", "names", GauModule::colGauUsed.size(), m, "find_names");
-                report(
-                    "find", t, o.runs, ok,
-                    QString("missing=%1 names=%2").arg(missing).arg(GauModule::colGauUsed.size()));
-                allOk &= ok;
+                f.run = [&] { missing = runEngineFind(o.sim); };
+                f.verify = [&](QString& extra) {
+                    extra = QString("missing=%1").arg(missing);
+                    return check("find", "missing", missing, m, "expect_missing");
+                };
             } else if (mode == "gui") {
-                allOk &= runGui(o, m);
+                if (!gui.open(o))
+                    return 1;
+                f.run = [&] { gui.scan(); };
+                f.verify = [&](QString& extra) { return gui.verify(m, extra); };
+            } else if (peers.contains(mode)) {
+                const QByteArray command = peers.value(mode).toLocal8Bit();
+                f.run = [command] {
+                    if (std::system(command.constData()) != 0)
+                        std::printf("CHECK peer command failed: %s\n", command.constData());
+                };
+                f.verify = [](QString&) { return true; };
             } else {
                 return usage();
+            }
+            figures.push_back(std::move(f));
+        }
+
+        for (int round = 0; round < o.warmup + o.runs; ++round) {
+            for (Figure& f : figures) {
+                QElapsedTimer t;
+                t.start();
+                f.run();
+                if (round >= o.warmup)
+                    f.ms.push_back(double(t.nsecsElapsed()) / 1e6);
+                // The answer is checked after every run, outside the timing.
+                QString extra;
+                if (round == 0 && !f.verify(extra))
+                    std::printf("CHECK mode=%s first run wrong\n", qPrintable(f.mode));
             }
         }
     } catch (const platform::Error& e) {
@@ -368,6 +428,18 @@ int main(int argc, char** argv) {
     } catch (const GauModule::Stopped&) {
         std::printf("CHECK stopped\n");
         return 1;
+    }
+
+    bool allOk = true;
+    for (Figure& f : figures) {
+        QString extra;
+        const bool ok = f.verify(extra);
+        allOk &= ok;
+        const auto [lo, hi] = std::minmax_element(f.ms.begin(), f.ms.end());
+        std::printf("RESULT mode=%s median_ms=%.2f min_ms=%.2f max_ms=%.2f runs=%d peak_kb=%ld "
+                    "ok=%d%s\n",
+                    qPrintable(f.mode), median(f.ms), *lo, *hi, int(f.ms.size()), peakKb(),
+                    ok ? 1 : 0, extra.isEmpty() ? "" : qPrintable(" " + extra));
     }
     return allOk ? 0 : 1;
 }

@@ -34,6 +34,8 @@ bench=$build/bench/brimstow-bench
 genkey=$(sha1sum "$here/gen.cpp" | cut -c1-8)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # The installation of one size, generated once.
 installation() {
@@ -50,39 +52,27 @@ installation() {
 
 # What a power user types: the names panel gauge lines refer to (the part
 # before "!"), against the upper-cased listing of GAUGES, less the exclusion
-# file. Prints the number of unused gauges it finds.
-peer() { # tool sim program
-    local tool=$1 sim=$2 program=$3 aircraft gauges
-    aircraft=$(find "$sim" -mindepth 1 -maxdepth 1 -type d -iname aircraft | head -n1)
-    gauges=$(find "$sim" -mindepth 1 -maxdepth 1 -type d -iname gauges | head -n1)
-    local re="^ *gauge[^=,]*=[^,!]*"
-    if [ "$tool" = rg ]; then
-        rg -oiN --no-filename --iglob '*.cfg' --iglob '!aircraft.cfg' --iglob '!model.cfg' \
-            --iglob '!sound.cfg' --iglob '!sound/' --iglob '!model/' --iglob '!texture*/' \
-            "$re" "$aircraft" || true
-    else
-        find "$aircraft" -type d \( -iname sound -o -iname model -o -iname 'texture*' \) -prune \
-            -o -type f -iname '*.cfg' ! -iname aircraft.cfg ! -iname model.cfg ! -iname sound.cfg \
-            -print0 | xargs -0 grep -ohiE "$re" || true
-    fi | sed -E 's/^[^=]*= *//; s/ *$//' | tr a-z A-Z | sort -u >"$work/used"
-    ls "$gauges" | grep -i '\.gau$' | sed 's/\.[^.]*$//' | tr a-z A-Z | sort -u >"$work/installed"
-    grep -v '^;' "$program/sysgau.txt" | tr -d '\r' | tr a-z A-Z | sort -u >"$work/excluded"
-    comm -23 "$work/installed" "$work/used" | comm -23 - "$work/excluded" | wc -l
-}
-
-# Median wall time in ms of `runs` runs of a command after one warm-up.
-time_peer() {
-    local t=()
-    peer "$@" >"$work/peer_count"
-    for ((i = 0; i < runs; i++)); do
-        local a b
-        a=$(date +%s%N)
-        peer "$@" >/dev/null
-        b=$(date +%s%N)
-        t+=($(((b - a) / 1000)))
-    done
-    printf '%s\n' "${t[@]}" | sort -n | awk '{v[NR]=$1} END {m = NR % 2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2; printf "%.2f\n", m/1000}'
-}
+# file. `peer.sh grep|rg SIM PROGRAM` prints the number of unused gauges.
+cat >"$work/peer.sh" <<'PEER'
+set -uo pipefail
+tool=$1 sim=$2 program=$3 work=$(dirname "$0")
+export LC_ALL=C # bytes, not characters: faster, and sort and comm agree
+aircraft=$(find "$sim" -mindepth 1 -maxdepth 1 -type d -iname aircraft | head -n1)
+gauges=$(find "$sim" -mindepth 1 -maxdepth 1 -type d -iname gauges | head -n1)
+re="^ *gauge[^=,]*=[^,!]*"
+if [ "$tool" = rg ]; then
+    rg -oiN --no-filename --iglob '*.cfg' --iglob '!aircraft.cfg' --iglob '!model.cfg' \
+        --iglob '!sound.cfg' --iglob '!sound/' --iglob '!model/' --iglob '!texture*/' \
+        "$re" "$aircraft"
+else
+    find "$aircraft" -type d \( -iname sound -o -iname model -o -iname 'texture*' \) -prune \
+        -o -type f -iname '*.cfg' ! -iname aircraft.cfg ! -iname model.cfg ! -iname sound.cfg \
+        -print0 | xargs -0 grep -ohiE "$re"
+fi | sed -E 's/^[^=]*= *//; s/ *$//' | tr a-z A-Z | sort -u >"$work/used.$tool"
+ls "$gauges" | grep -i '\.gau$' | sed 's/\.[^.]*$//' | tr a-z A-Z | sort -u >"$work/installed.$tool"
+grep -v '^;' "$program/sysgau.txt" | tr -d '\r' | tr a-z A-Z | sort -u >"$work/excluded.$tool"
+comm -23 "$work/installed.$tool" "$work/used.$tool" | comm -23 - "$work/excluded.$tool" | wc -l
+PEER
 
 # value KEY MODE FILE: a field of the RESULT line of MODE.
 value() {
@@ -103,27 +93,34 @@ for size in "${sizes[@]}"; do
     args=(--sim "$sim" --program "$program" --manifest "$manifest")
 
     echo "timing $size..." >&2
-    # One process, one run: the floor, the engine and the offscreen window.
-    QT_QPA_PLATFORM=offscreen "$bench" "${args[@]}" --runs "$runs" \
-        --modes floor,floorraw,scan,find,gui >"$work/main.out" || status=1
+    # One process, one run: the floor, the engine, the offscreen window and
+    # the peers, round after round.
+    modes=floor,floorraw,scan,steps,find,gui,peer-grep
+    peers=(--peer-grep "bash $(printf %q "$work/peer.sh") grep $(printf %q "$sim") $(printf %q "$program") >$(printf %q "$work/peer-grep.count")")
+    if command -v rg >/dev/null; then
+        modes+=,peer-rg
+        peers+=(--peer-rg "bash $(printf %q "$work/peer.sh") rg $(printf %q "$sim") $(printf %q "$program") >$(printf %q "$work/peer-rg.count")")
+    fi
+    QT_QPA_PLATFORM=offscreen "$bench" "${args[@]}" --runs "$runs" --modes "$modes" "${peers[@]}" \
+        >"$work/main.out" 2>>"$work/stderr" || status=1
     # Under a real X server, with the floor again in the same process.
     xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb \
-        "$bench" "${args[@]}" --runs "$runs" --modes floor,gui >"$work/x.out" || status=1
+        "$bench" "${args[@]}" --runs "$runs" --modes floor,gui >"$work/x.out" 2>>"$work/stderr" || status=1
     # Peak memory: each mode alone in its own process, one run.
     for mode in floor scan find gui; do
         QT_QPA_PLATFORM=offscreen "$bench" "${args[@]}" --runs 1 --warmup 0 --modes "$mode" \
-            >"$work/mem-$mode.out" || status=1
+            >"$work/mem-$mode.out" 2>>"$work/stderr" || status=1
     done
     xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb \
-        "$bench" "${args[@]}" --runs 1 --warmup 0 --modes gui >"$work/mem-guix.out" || status=1
-    grep -h '^CHECK' "$work"/*.out >&2 || true
-
-    peer_grep=$(time_peer grep "$sim" "$program")
-    peer_grep_unused=$(cat "$work/peer_count")
-    peer_rg=
-    if command -v rg >/dev/null; then
-        peer_rg=$(time_peer rg "$sim" "$program")
+        "$bench" "${args[@]}" --runs 1 --warmup 0 --modes gui >"$work/mem-guix.out" 2>>"$work/stderr" || status=1
+    if grep -h '^CHECK' "$work"/*.out >&2; then
+        grep -v -e propagateSizeHints "$work/stderr" >&2 || true
     fi
+    : >"$work/stderr"
+
+    peer_grep=$(value median_ms peer-grep "$work/main.out")
+    peer_grep_unused=$(tr -d ' ' <"$work/peer-grep.count")
+    peer_rg=$(value median_ms peer-rg "$work/main.out")
 
     floor=$(value median_ms floor "$work/main.out")
     floorraw=$(value median_ms floorraw "$work/main.out")
@@ -151,6 +148,7 @@ for size in "${sizes[@]}"; do
     row "floor (TextReader)" "$floor" "1.00" "$(mb "$(peak floor floor)")"
     row "floor (raw read)" "$floorraw" "$(ratio "$floorraw" "$floor")" "-"
     row "engine Scan" "$scan" "$(ratio "$scan" "$floor")" "$(mb "$(peak scan scan)")"
+    printf '%-28s %s\n' "  its steps (ms)" "panels $(value panels_ms steps "$work/main.out"), inventory $(value inventory_ms steps "$work/main.out"), marking $(value marking_ms steps "$work/main.out")"
     row "engine Find" "$find_ms" "$(ratio "$find_ms" "$floor")" "$(mb "$(peak find find)")"
     row "GUI Scan offscreen" "$gui" "$(ratio "$gui" "$floor")" "$(mb "$(peak gui gui)")"
     row "floor, X process" "$floor_x" "1.00" "-"
@@ -162,6 +160,8 @@ for size in "${sizes[@]}"; do
         "grep peer $peer_grep_unused; missing: Find $(value missing find "$work/main.out"), expected $(m expect_missing)"
     line="BENCH size=$size nproc=$cores aircraft=$(m aircraft) gauge_files=$(m gauge_files) gauge_lines=$lines"
     line+=" panel_bytes=$(m panel_bytes) floor_ms=$floor floorraw_ms=$floorraw scan_ms=$scan find_ms=$find_ms"
+    line+=" scan_panels_ms=$(value panels_ms steps "$work/main.out") scan_inventory_ms=$(value inventory_ms steps "$work/main.out")"
+    line+=" scan_marking_ms=$(value marking_ms steps "$work/main.out")"
     line+=" gui_offscreen_ms=$gui floor_x_ms=$floor_x gui_x_ms=$gui_x peer_grep_ms=$peer_grep"
     line+=" peer_rg_ms=${peer_rg:--} scan_peak_kb=$(peak scan scan) find_peak_kb=$(peak find find)"
     line+=" gui_offscreen_peak_kb=$(peak gui gui) gui_x_peak_kb=$(peak gui guix) ok=$ok"
