@@ -26,8 +26,8 @@ for t in "${targets[@]}"; do
     "$build/fuzz/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
     -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" "$work" "$seeds" >"$log" 2>&1 ||
     status=$?
-  grep -E '^(#[0-9]+ +DONE|stat::(number_of_executed_units|average_exec_per_sec|new_units_added|peak_rss_mb))' "$log" || true
-  echo "corpus: $(find "$work" -type f | wc -l) files"
+  grep -E '^(#[0-9]+[[:space:]]+DONE|stat::(number_of_executed_units|average_exec_per_sec|new_units_added|peak_rss_mb))' "$log" || true
+  echo "new inputs kept in $work: $(find "$work" -type f | wc -l)"
   if [[ $status -ne 0 ]]; then
     tail -n 80 "$log"
     echo "$t: finding (exit $status), input saved under $build/artifacts/"
