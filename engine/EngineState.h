@@ -4,8 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
-#include <functional>
-#include <unordered_set>
+#include <algorithm>
 
 // What the engine's steps share beyond the tables of GauModule.h.
 namespace GauModule::detail {
@@ -15,14 +14,24 @@ namespace GauModule::detail {
 // folder; "" after a reset.
 inline QString inventoryPath;
 
-// A set of names that is searched with a view into a reused buffer, so a
-// name that is already known costs no allocation.
-struct NameHash {
-    using is_transparent = void;
-    size_t operator()(QStringView v) const noexcept { return qHash(v); }
-    size_t operator()(const QString& s) const noexcept { return qHash(QStringView(s)); }
+// A set of names that is searched with a view into a parser buffer: the
+// view is copied into a key kept from call to call, so a name that is
+// already known costs no allocation.
+class NameSet {
+public:
+    void reserve(qsizetype n) { set_.reserve(n); }
+    void insert(const QString& name) { set_.insert(name); }
+    bool contains(const QString& name) const { return set_.contains(name); }
+    bool contains(QStringView name) const {
+        key_.resize(name.size());
+        std::copy(name.begin(), name.end(), key_.begin());
+        return set_.contains(key_);
+    }
+
+private:
+    QSet<QString> set_;
+    mutable QString key_;
 };
-using NameSet = std::unordered_set<QString, NameHash, std::equal_to<>>;
 
 // Slots 1..n of a table as a set.
 NameSet setOfSlots(const QStringList& table, int n);

@@ -54,7 +54,7 @@ namespace detail {
 
 NameSet setOfSlots(const QStringList& table, int n) {
     NameSet set;
-    set.reserve(size_t(n > 0 ? n : 0));
+    set.reserve(n > 0 ? n : 0);
     for (int i = 1; i <= n; ++i)
         set.insert(table[i]);
     return set;

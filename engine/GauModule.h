@@ -51,13 +51,19 @@ QString ReadSimulatorPath();
 bool IsSimulatorFolder(const QString& folder);
 
 // Engine steps. Each may throw platform::Error (uncaught by design) or
-// Stopped.
+// Stopped. Counts are plain ints: no table stops at 32767 names.
 void LoadExclusionList();
+// Enters every real folder at most once per call, however many links lead
+// to it, so a link back to a parent folder ends.
 void ScanPanelFolder(GauWindow& window, const QString& cFolder, bool bFindMode);
+// Also remembers `simulatorPath` for the cabinet check of FindMissingGauges.
 void LoadInstalledGauges(GauWindow& window, const QString& simulatorPath);
 int MarkUnusedGauges(GauWindow& window, const QString& simulatorPath);
 QString FormatSpaceEstimate(qint64 totalBytes);
 void FillGaugeList(GauWindow& window);
+// A referenced name counts as installed when cGau holds it or when the
+// GAUGES folder the latest LoadInstalledGauges listed holds NAME.CAB (any
+// letter case) at its top level; a name holding a separator matches neither.
 int FindMissingGauges(GauWindow& window);
 
 } // namespace GauModule

@@ -22,8 +22,7 @@ void LoadInstalledGauges(GauWindow& window, const QString& simulatorPath) {
     const detail::NameSet excluded =
         sorted ? detail::setOfSlots(cSysGau, nExcluded) : detail::NameSet();
     const auto isExcluded = [&](const QString& name) {
-        return sorted ? excluded.find(name) != excluded.end()
-                      : detail::walkFindsName(cSysGau, nExcluded, name);
+        return sorted ? excluded.contains(name) : detail::walkFindsName(cSysGau, nExcluded, name);
     };
 
     fs::Listing listing(simulatorPath + QStringLiteral("GAUGES") + platform::kSep +

@@ -41,8 +41,7 @@ int FindMissingGauges(GauWindow& window) {
     for (int k = 0; k < n; ++k) {
         const QString& name = colGauUsed[k];
         window.setMsg(QStringLiteral("Checking ") + name);
-        const bool found =
-            installed.find(name) != installed.end() || cabinets.find(name) != cabinets.end();
+        const bool found = installed.contains(name) || cabinets.contains(name);
         if (!found) {
             colGauMissing.append(detail::trimSpaces(name) + QStringLiteral(" [") + colGauPanel[k] +
                                  QStringLiteral("]"));

@@ -42,8 +42,7 @@ void readPanelFile(ScanRun& run, const QString& panelPath, bool bFindMode) {
         VisitGaugeLineNames(line, bFindMode, run.text, run.ends, [&](QStringView name) {
             // Both tests are plain membership: a walk until the first equal
             // name gives the same answer.
-            if (run.used.find(name) != run.used.end() ||
-                run.excluded.find(name) != run.excluded.end())
+            if (run.used.contains(name) || run.excluded.contains(name))
                 return;
             const QString recorded = name.toString();
             run.used.insert(recorded);
@@ -53,12 +52,19 @@ void readPanelFile(ScanRun& run, const QString& panelPath, bool bFindMode) {
     }
 }
 
-void scanFolder(GauWindow& window, ScanRun& run, const QString& cFolder, bool bFindMode) {
+// `listed`: the folder was found as a subfolder of the folder scanned before.
+void scanFolder(GauWindow& window, ScanRun& run, const QString& cFolder, bool bFindMode,
+                bool listed) {
     // A folder reached again through a link or junction is not entered a
     // second time: it would otherwise be scanned without end.
     const QString identity = fs::folderIdentity(cFolder);
     if (!identity.isEmpty() && run.entered.contains(identity))
         return;
+    // A subfolder that was listed but cannot be reached by its name (a path
+    // beyond what the system takes, a name it cannot spell back): asking for
+    // its attributes raises the error.
+    if (identity.isEmpty() && listed)
+        fs::attributes(cFolder);
 
     // The listing never holds the folder's own and parent entries, so an
     // empty folder lists nothing although it exists; only a folder that
@@ -73,15 +79,23 @@ void scanFolder(GauWindow& window, ScanRun& run, const QString& cFolder, bool bF
     window.setMsg(QStringLiteral("Searching for panels...") + QChar(13) +
                   platform::lowerCase(cFolder.left(cFolder.size() - 1)));
 
-    // The listing is finished before any recursion starts.
+    // The listing is finished before any recursion starts. The folders are
+    // the entries that a listing of plain files leaves out: two listings cost
+    // far less than asking for the attributes of every entry.
     QStringList subFolders;
-    for (const QString& name : all.names()) {
-        const QString upperName = platform::upperCase(name);
-        if (fs::isFolder(cFolder + upperName) && !isPassedOverFolder(upperName))
-            subFolders.append(upperName);
+    if (!all.names().isEmpty()) {
+        const fs::Listing files(cFolder, fs::maskFiles);
+        const QSet<QString> plainFiles(files.names().cbegin(), files.names().cend());
+        for (const QString& name : all.names()) {
+            if (plainFiles.contains(name))
+                continue;
+            const QString upperName = platform::upperCase(name);
+            if (!isPassedOverFolder(upperName))
+                subFolders.append(upperName);
+        }
     }
     for (const QString& name : subFolders)
-        scanFolder(window, run, cFolder + name + platform::kSep, bFindMode);
+        scanFolder(window, run, cFolder + name + platform::kSep, bFindMode, true);
 
     fs::Listing panels(cFolder + panelPattern(window), fs::maskFiles);
     for (QString name = panels.next(); !name.isEmpty(); name = panels.next()) {
@@ -100,11 +114,11 @@ void scanFolder(GauWindow& window, ScanRun& run, const QString& cFolder, bool bF
 
 void ScanPanelFolder(GauWindow& window, const QString& cFolder, bool bFindMode) {
     ScanRun run;
-    run.used.reserve(size_t(colGauUsed.size()));
+    run.used.reserve(colGauUsed.size());
     for (const QString& name : colGauUsed)
         run.used.insert(name);
     run.excluded = detail::setOfSlots(cSysGau, std::min(nSysGau, int(cSysGau.size()) - 1));
-    scanFolder(window, run, cFolder, bFindMode);
+    scanFolder(window, run, cFolder, bFindMode, false);
     window.flush();
 }
 
