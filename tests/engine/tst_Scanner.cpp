@@ -6,6 +6,10 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 using namespace GauModule;
 using platform::kSep;
@@ -70,6 +74,7 @@ private Q_SLOTS:
     void startingFolderThatCannotBeListed();
     void emptyFolderShowsItsStatus();
     void unreadablePanelFileIsAnError();
+    void unreachableSubfolderIsAnError();
     void stopsWhenTheWindowCloses();
     void realPanelFilesYieldTheirGauges();
     void scanEndToEnd();
@@ -219,6 +224,20 @@ void TestScanner::unreadablePanelFileIsAnError() {
     QVERIFY(QFile::link(disk + QStringLiteral("gone.cfg"), disk + QStringLiteral("panel.cfg")));
     Recorder window;
     QVERIFY_THROWS_EXCEPTION(platform::Error, ScanPanelFolder(window, aircraft, false));
+}
+
+// A folder whose name the system cannot be given back (bytes that are no
+// UTF-8) is listed, but scanning it would silently drop its gauges.
+void TestScanner::unreachableSubfolderIsAnError() {
+#ifdef Q_OS_WIN
+    QSKIP("names on Windows are always UTF-16");
+#else
+    const QByteArray folder = QFile::encodeName(disk) + "Bad\xff\xfeName";
+    QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+    Recorder window;
+    QVERIFY_THROWS_EXCEPTION(platform::Error, ScanPanelFolder(window, aircraft, false));
+    QVERIFY(::rmdir(folder.constData()) == 0);
+#endif
 }
 
 void TestScanner::stopsWhenTheWindowCloses() {
