@@ -101,6 +101,11 @@ void TestSteps::exclusionFileRules_data() {
         << QByteArray("b\r\n\r\na\r\n") << QStringList{"", "A", "B"};
     QTest::newRow("duplicates stay") << QByteArray("a\r\nB\r\nA\r\n") << QStringList{"A", "A", "B"};
     QTest::newRow("extension stays") << QByteArray("old.gau\r\n") << QStringList{"OLD.GAU"};
+    QTest::newRow("byte-order mark is no part of a name") << QByteArray("\xEF\xBB\xBF"
+                                                                        "first\r\n")
+                                                          << QStringList{"FIRST"};
+    QTest::newRow("ANSI bytes") << QByteArray("caf\xE9\r\n")
+                                << QStringList{QString::fromUtf8("CAFÉ")};
     QTest::newRow("UTF-8 names beyond ASCII")
         << QByteArray("générique\r\nÉlan\r\nstraße\r\n;ünused\r\nzulu\r\n")
         << QStringList{QString::fromUtf8("GÉNÉRIQUE"), QString::fromUtf8("STRAßE"),
