@@ -307,6 +307,23 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(gauges + QStringLiteral("/Gamma.gau")));
     }
 
+    // A gauge that is a link to a file elsewhere: Clean backs up what it
+    // points to and removes the link, never the file it points to.
+    void gaugeThatIsALinkLosesOnlyTheLink() {
+        const QString elsewhere = tmp->path() + QStringLiteral("/elsewhere/Real.bin");
+        QVERIFY(tree::writeFile(elsewhere, tree::gaugeBytes(QStringLiteral("Real"), 5000)));
+        QVERIFY(QFile::link(elsewhere, gauges + QStringLiteral("/Alias.gau")));
+        startProgram();
+        form->cmdScan->click();
+        QVERIFY(listed(true).contains(QStringLiteral("ALIAS")));
+        clean();
+        QVERIFY2(fatal().isEmpty(), qPrintable(fatal()));
+        QVERIFY(!QFileInfo(gauges + QStringLiteral("/Alias.gau")).isSymLink());
+        QCOMPARE(tree::readFile(elsewhere), tree::gaugeBytes(QStringLiteral("Real"), 5000));
+        QCOMPARE(tree::readFile(backup + QStringLiteral("/ALIAS.GAU")),
+                 tree::gaugeBytes(QStringLiteral("Real"), 5000));
+    }
+
     // Twin.gau and TWIN.GAU are two files, one gauge name, one backup name.
     void gaugeNamesDifferingOnlyInCase() {
         QVERIFY(tree::writeFile(gauges + QStringLiteral("/Twin.gau"), "the first twin"));
