@@ -35,6 +35,10 @@ int MarkUnusedGauges(GauWindow& window, const QString& simulatorPath) {
     const auto knownBegin = known.cbegin() + 1;
     const auto knownEnd = knownBegin + nKnown;
 
+    // Every unused gauge is measured by its upper-case name, which the
+    // file system has to match in the GAUGES folder: the cache lists that
+    // folder once instead of once per gauge.
+    platform::fs::RunCache cache;
     int lastShown = -1;
     nGauUnused = 0;
     qint64 totalBytes = 0;
