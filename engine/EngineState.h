@@ -33,6 +33,12 @@ private:
     mutable QString key_;
 };
 
+// How many of slots 1..n a table really has: before the first Scan of a
+// run the exclusion list has no slots at all.
+inline int filledSlots(const QStringList& table, int n) {
+    return std::max(0, std::min(n, int(table.size()) - 1));
+}
+
 // Slots 1..n of a table as a set.
 NameSet setOfSlots(const QStringList& table, int n);
 

@@ -17,7 +17,7 @@ void LoadInstalledGauges(GauWindow& window, const QString& simulatorPath) {
     // On a sorted list the walk that stops at the first greater name finds
     // exactly the names the list holds, so a set answers the same. A list
     // that is not sorted (never loaded by LoadExclusionList) keeps the walk.
-    const int nExcluded = std::min(nSysGau, int(cSysGau.size()) - 1);
+    const int nExcluded = detail::filledSlots(cSysGau, nSysGau);
     const bool sorted = detail::slotsAscending(cSysGau, nExcluded);
     const detail::NameSet excluded =
         sorted ? detail::setOfSlots(cSysGau, nExcluded) : detail::NameSet();

@@ -1,3 +1,4 @@
+#include "EngineState.h"
 #include "GauModule.h"
 
 #include "platform/core/FileSystem.h"
@@ -22,7 +23,7 @@ int MarkUnusedGauges(GauWindow& window, const QString& simulatorPath) {
     // together. The search with an early stop on this sorted list finds a
     // name exactly when the list holds it, which a binary search tells in
     // log n steps.
-    const int nExcluded = std::min(nSysGau, int(cSysGau.size()) - 1);
+    const int nExcluded = detail::filledSlots(cSysGau, nSysGau);
     const int k = int(colGauUsed.size());
     QStringList known;
     known.reserve(1 + nExcluded + k);

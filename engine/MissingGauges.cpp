@@ -34,8 +34,7 @@ int FindMissingGauges(GauWindow& window) {
     // An entry equal to the name, searched by hash instead of a walk over
     // cGau. A name that holds a separator is one name, not a path, and so
     // matches no file of either kind.
-    const detail::NameSet installed =
-        detail::setOfSlots(cGau, std::min(nGau, int(cGau.size()) - 1));
+    const detail::NameSet installed = detail::setOfSlots(cGau, detail::filledSlots(cGau, nGau));
     const detail::NameSet cabinets = cabinetGauges();
 
     for (int k = 0; k < n; ++k) {

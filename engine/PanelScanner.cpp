@@ -117,7 +117,7 @@ void ScanPanelFolder(GauWindow& window, const QString& cFolder, bool bFindMode) 
     run.used.reserve(colGauUsed.size());
     for (const QString& name : colGauUsed)
         run.used.insert(name);
-    run.excluded = detail::setOfSlots(cSysGau, std::min(nSysGau, int(cSysGau.size()) - 1));
+    run.excluded = detail::setOfSlots(cSysGau, detail::filledSlots(cSysGau, nSysGau));
     scanFolder(window, run, cFolder, bFindMode, false);
     window.flush();
 }

@@ -44,6 +44,7 @@ private Q_SLOTS:
     void spaceEstimateText();
     void markingFindsKnownNamesAndSumsUnusedFiles();
     void markingWithoutGauges();
+    void stepsBeforeAnyExclusionListExists();
     void markingSumsBeyondTwoGigabytes();
     void markingReportsAVanishedFile();
 
@@ -392,6 +393,20 @@ void TestSteps::markingWithoutGauges() {
     Recorder other;
     QCOMPARE(MarkUnusedGauges(other, sim), 1);
     QCOMPARE(other.with("space:"), QStringList{""});
+}
+
+// At start-up the exclusion list has no slots at all, not even slot 0.
+void TestSteps::stepsBeforeAnyExclusionListExists() {
+    cSysGau.clear();
+    nSysGau = 0;
+    gauge(QStringLiteral("a.gau"));
+    gauge(QStringLiteral("b.gau"), 10);
+    colGauUsed = QStringList{"A"};
+    Recorder window;
+    LoadInstalledGauges(window, sim);
+    QCOMPARE(nGau, 2);
+    QCOMPARE(MarkUnusedGauges(window, sim), 1);
+    QCOMPARE(cGau.mid(1, 2), (QStringList{"A", "*B"}));
 }
 
 void TestSteps::markingSumsBeyondTwoGigabytes() {
