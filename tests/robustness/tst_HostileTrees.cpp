@@ -251,6 +251,25 @@ private Q_SLOTS:
             300);
     }
 
+    // More missing gauges than a 16-bit count holds.
+    void manyMissingGauges() {
+        QByteArray lines;
+        for (int i = 0; i < 40000; ++i)
+            lines += QString::asprintf("gauge%05d=Missing%05d!Part, 1,1\r\n", i, i).toUtf8();
+        panel(QStringLiteral("Many/panel.cfg"), lines);
+        expectDoneOrClearError([&] {
+            RecorderWindow window;
+            const int count = engineFind(window, sim);
+            if (count != 40000 || GauModule::colGauMissing.size() != 40000)
+                return QStringLiteral("count %1, %2 lines")
+                    .arg(count)
+                    .arg(GauModule::colGauMissing.size());
+            return expectEqual(
+                "last line", {GauModule::colGauMissing.last()},
+                {QStringLiteral("MISSING39999 [") + aircraft + QStringLiteral("MANY/PANEL.CFG]")});
+        });
+    }
+
     void bigPanelFile() {
         const qint64 size = bigTests() ? 200LL << 20 : 16LL << 20;
         QByteArray chunk;
