@@ -143,18 +143,24 @@ for size in "${sizes[@]}"; do
     echo "== $size: $(m aircraft) aircraft, $(m gauge_files) gauge files, $(m panel_files) panel files" \
         "($(awk -v b="$(m panel_bytes)" 'BEGIN { printf "%.1f", b / 1048576 }') MB), $lines gauge lines;" \
         "$cores cores"
-    printf '%-28s %10s %9s %12s %9s\n' figure "median ms" "/ floor" "ns per line" "peak MB"
-    row() { printf '%-28s %10s %9s %12s %9s\n' "$1" "${2:--}" "$3" "$(nsline "$2")" "$4"; }
-    row "floor (TextReader)" "$floor" "1.00" "$(mb "$(peak floor floor)")"
-    row "floor (raw read)" "$floorraw" "$(ratio "$floorraw" "$floor")" "-"
-    row "engine Scan" "$scan" "$(ratio "$scan" "$floor")" "$(mb "$(peak scan scan)")"
-    printf '%-28s %s\n' "  its steps (ms)" "panels $(value panels_ms steps "$work/main.out"), inventory $(value inventory_ms steps "$work/main.out"), marking $(value marking_ms steps "$work/main.out")"
-    row "engine Find" "$find_ms" "$(ratio "$find_ms" "$floor")" "$(mb "$(peak find find)")"
-    row "GUI Scan offscreen" "$gui" "$(ratio "$gui" "$floor")" "$(mb "$(peak gui gui)")"
-    row "floor, X process" "$floor_x" "1.00" "-"
-    row "GUI Scan under X" "$gui_x" "$(ratio "$gui_x" "$floor_x")" "$(mb "$(peak gui guix)")"
-    row "grep pipeline peer" "$peer_grep" "$(ratio "$peer_grep" "$floor")" "-"
-    [ -z "$peer_rg" ] || row "rg pipeline peer" "$peer_rg" "$(ratio "$peer_rg" "$floor")" "-"
+    printf '%-24s %10s %9s %9s %12s %9s\n' figure "median ms" "min ms" "/ floor" "ns per line" "peak MB"
+    # row LABEL MODE OUTPUT RATIO PEAK
+    row() {
+        local med
+        med=$(value median_ms "$2" "$work/$3.out")
+        printf '%-24s %10s %9s %9s %12s %9s\n' "$1" "${med:--}" "$(value min_ms "$2" "$work/$3.out")" \
+            "$4" "$(nsline "$med")" "$5"
+    }
+    row "floor (TextReader)" floor main "1.00" "$(mb "$(peak floor floor)")"
+    row "floor (raw read)" floorraw main "$(ratio "$floorraw" "$floor")" "-"
+    row "engine Scan" scan main "$(ratio "$scan" "$floor")" "$(mb "$(peak scan scan)")"
+    printf '%-24s %s\n' "  its steps (ms)" "panels $(value panels_ms steps "$work/main.out"), inventory $(value inventory_ms steps "$work/main.out"), marking $(value marking_ms steps "$work/main.out")"
+    row "engine Find" find main "$(ratio "$find_ms" "$floor")" "$(mb "$(peak find find)")"
+    row "GUI Scan offscreen" gui main "$(ratio "$gui" "$floor")" "$(mb "$(peak gui gui)")"
+    row "floor, X process" floor x "1.00" "-"
+    row "GUI Scan under X" gui x "$(ratio "$gui_x" "$floor_x")" "$(mb "$(peak gui guix)")"
+    row "grep pipeline peer" peer-grep main "$(ratio "$peer_grep" "$floor")" "-"
+    [ -z "$peer_rg" ] || row "rg pipeline peer" peer-rg main "$(ratio "$peer_rg" "$floor")" "-"
     echo "Scan/peer(grep) $(ratio "$scan" "$peer_grep")${peer_rg:+, Scan/peer(rg) $(ratio "$scan" "$peer_rg")};" \
         "unused: Scan $(value unused scan "$work/main.out"), expected $(m expect_unused)," \
         "grep peer $peer_grep_unused; missing: Find $(value missing find "$work/main.out"), expected $(m expect_missing)"
