@@ -20,6 +20,8 @@ data=${BRIMSTOW_BENCH_DATA:-$build/bench-data}
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(small typical large)
 cores=$(nproc)
+xvfb=$(command -v xvfb-run || true)
+[ -n "$xvfb" ] || echo "xvfb-run not found (Debian: apt-get install xvfb): no figures under X" >&2
 
 echo "building the release preset..." >&2
 if [ -f "$build/CMakeCache.txt" ]; then
@@ -104,15 +106,19 @@ for size in "${sizes[@]}"; do
     QT_QPA_PLATFORM=offscreen "$bench" "${args[@]}" --runs "$runs" --modes "$modes" "${peers[@]}" \
         >"$work/main.out" 2>>"$work/stderr" || status=1
     # Under a real X server, with the floor again in the same process.
-    xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb \
-        "$bench" "${args[@]}" --runs "$runs" --modes floor,gui >"$work/x.out" 2>>"$work/stderr" || status=1
+    : >"$work/x.out"
+    : >"$work/mem-guix.out"
+    if [ -n "$xvfb" ]; then
+        xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb \
+            "$bench" "${args[@]}" --runs "$runs" --modes floor,gui >"$work/x.out" 2>>"$work/stderr" || status=1
+        xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb \
+            "$bench" "${args[@]}" --runs 1 --warmup 0 --modes gui >"$work/mem-guix.out" 2>>"$work/stderr" || status=1
+    fi
     # Peak memory: each mode alone in its own process, one run.
     for mode in floor scan find gui; do
         QT_QPA_PLATFORM=offscreen "$bench" "${args[@]}" --runs 1 --warmup 0 --modes "$mode" \
             >"$work/mem-$mode.out" 2>>"$work/stderr" || status=1
     done
-    xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb \
-        "$bench" "${args[@]}" --runs 1 --warmup 0 --modes gui >"$work/mem-guix.out" 2>>"$work/stderr" || status=1
     if grep -h '^CHECK' "$work"/*.out >&2; then
         grep -v -e propagateSizeHints "$work/stderr" >&2 || true
     fi
@@ -176,7 +182,15 @@ for size in "${sizes[@]}"; do
     per_line_scan[$size]=$(awk -v a="$scan" -v n="$lines" 'BEGIN { print a / n }')
     per_line_find[$size]=$(awk -v a="$find_ms" -v n="$lines" 'BEGIN { print a / n }')
     if [ "$size" = large ]; then
-        verdict() { if awk "BEGIN { exit !($2) }"; then echo "met     $1"; else echo "MISSED  $1"; fi; }
+        verdict() { # LABEL AWK-CONDITION; a condition with a figure missing is not decided
+            local r
+            awk "BEGIN { exit !($2) }" 2>/dev/null && r=0 || r=$?
+            case $r in
+            0) echo "met     $1" ;;
+            1) echo "MISSED  $1" ;;
+            *) echo "n/a     $1" ;;
+            esac
+        }
         echo
         echo "targets (large):"
         verdict "engine Scan <= 1.5 x floor ($(ratio "$scan" "$floor"))" "$scan <= 1.5 * $floor"
