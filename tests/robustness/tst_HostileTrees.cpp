@@ -178,6 +178,8 @@ private Q_SLOTS:
     void deepTree_data() {
         QTest::addColumn<QString>("folderName");
         QTest::newRow("300 levels") << "Sub";
+        // Past PATH_MAX: the system refuses such paths whole.
+        QTest::newRow("300 levels, 4096 characters passed") << "Sub-folder-of-twenty";
     }
     void deepTree() {
         QFETCH(QString, folderName);
@@ -450,6 +452,7 @@ private Q_SLOTS:
     void namesThatAreNotValidUtf8_data() {
         QTest::addColumn<QByteArray>("folderName");
         QTest::addColumn<QByteArray>("gaugeName");
+        QTest::newRow("aircraft folder") << QByteArray("\xff\xfePlane") << QByteArray();
         QTest::newRow("gauge file") << QByteArray("Plane") << QByteArray("Bad\xe9.gau");
     }
     void namesThatAreNotValidUtf8() {
