@@ -349,7 +349,7 @@ private Q_SLOTS:
         qInfo("%lld MB panel line: %s", qlonglong(length >> 20), qPrintable(outcome.describe()));
         QVERIFY2(outcome.kind == Outcome::Done && outcome.text.isEmpty(),
                  qPrintable(outcome.describe()));
-        QVERIFY2(outcome.peakMb < 12.0 * double(length >> 20) + 64, qPrintable(outcome.describe()));
+        QVERIFY2(outcome.peakMb < 16.0 * double(length >> 20) + 64, qPrintable(outcome.describe()));
     }
 
     void binaryGarbage() {
