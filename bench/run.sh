@@ -82,7 +82,8 @@ value() {
         for (i = 3; i <= NF; i++) { split($i, kv, "="); if (kv[1] == key) print kv[2] } }' "$3" | head -n1
 }
 
-declare -A per_line_scan per_line_find
+declare -A dirs lines_of
+targets=()
 status=0
 summary=()
 
@@ -179,31 +180,61 @@ for size in "${sizes[@]}"; do
     line+=" gui_offscreen_peak_kb=$(peak gui gui) gui_x_peak_kb=$(peak gui guix) ok=$ok"
     echo "$line"
     summary+=("$line")
-    per_line_scan[$size]=$(awk -v a="$scan" -v n="$lines" 'BEGIN { print a / n }')
-    per_line_find[$size]=$(awk -v a="$find_ms" -v n="$lines" 'BEGIN { print a / n }')
+    dirs[$size]=$dir
+    lines_of[$size]=$lines
     if [ "$size" = large ]; then
-        verdict() { # LABEL AWK-CONDITION; a condition with a figure missing is not decided
-            local r
-            awk "BEGIN { exit !($2) }" 2>/dev/null && r=0 || r=$?
-            case $r in
-            0) echo "met     $1" ;;
-            1) echo "MISSED  $1" ;;
-            *) echo "n/a     $1" ;;
-            esac
-        }
-        echo
-        echo "targets (large):"
-        verdict "engine Scan <= 1.5 x floor ($(ratio "$scan" "$floor"))" "$scan <= 1.5 * $floor"
-        verdict "engine Find <= 1.5 x floor ($(ratio "$find_ms" "$floor"))" "$find_ms <= 1.5 * $floor"
-        verdict "GUI Scan under X <= 2.5 x floor ($(ratio "$gui_x" "$floor_x"))" "$gui_x <= 2.5 * $floor_x"
-        verdict "engine Scan faster than the grep peer ($scan ms vs $peer_grep ms)" "$scan < $peer_grep"
-        verdict "large GUI Scan peak under X < 200 MB ($(mb "$(peak gui guix)") MB)" "$(peak gui guix) < 200 * 1024"
-        if [ -n "${per_line_scan[typical]:-}" ]; then
-            g=$(awk -v a="${per_line_scan[typical]}" -v b="${per_line_scan[large]}" 'BEGIN { printf "%.1f", (b / a - 1) * 100 }')
-            gf=$(awk -v a="${per_line_find[typical]}" -v b="${per_line_find[large]}" 'BEGIN { printf "%.1f", (b / a - 1) * 100 }')
-            verdict "Scan time per gauge line, typical to large, grows < 30% ($g%)" "$g < 30"
-            verdict "Find time per gauge line, typical to large, grows < 30% ($gf%)" "$gf < 30"
-        fi
+        targets=(
+            "engine Scan <= 1.5 x floor ($(ratio "$scan" "$floor"))" "$scan <= 1.5 * $floor"
+            "engine Find <= 1.5 x floor ($(ratio "$find_ms" "$floor"))" "$find_ms <= 1.5 * $floor"
+            "GUI Scan under X <= 2.5 x floor ($(ratio "$gui_x" "$floor_x"))" "$gui_x <= 2.5 * $floor_x"
+            "engine Scan faster than the grep peer ($scan ms vs $peer_grep ms)" "$scan < $peer_grep"
+            "large GUI Scan peak under X < 200 MB ($(mb "$(peak gui guix)") MB)" "$(peak gui guix) < 200 * 1024"
+        )
     fi
 done
+
+# Growth from typical to large: the two sizes alternate, process after
+# process, so that both see the machine in the same state.
+if [ -n "${dirs[typical]:-}" ] && [ -n "${dirs[large]:-}" ]; then
+    echo "timing typical and large in turn..." >&2
+    for ((i = 0; i < 3; i++)); do
+        for size in typical large; do
+            d=${dirs[$size]}
+            "$bench" --sim "$d/FS2002" --program "$d/Brimstow" --manifest "$d/manifest.txt" \
+                --runs 3 --modes floor,scan,find >>"$work/growth-$size.out" 2>>"$work/stderr" || status=1
+        done
+    done
+    # per_line SIZE MODE: median over the processes of the median ns per gauge line
+    per_line() {
+        awk -v mode="mode=$2" -v n="${lines_of[$1]}" '$1 == "RESULT" && $2 == mode {
+            split($3, kv, "="); print kv[2] * 1e6 / n }' "$work/growth-$1.out" |
+            sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+    }
+    echo
+    echo "time per gauge line (ns), typical and large in turn:"
+    for mode in floor scan find; do
+        t=$(per_line typical $mode)
+        l=$(per_line large $mode)
+        grow=$(awk -v a="$t" -v b="$l" 'BEGIN { printf "%.1f", (b / a - 1) * 100 }')
+        printf '  %-6s typical %6.0f  large %6.0f  growth %s%%\n' "$mode" "$t" "$l" "$grow"
+        echo "BENCH growth mode=$mode typical_ns_per_line=$t large_ns_per_line=$l growth_pct=$grow"
+        if [ "$mode" != floor ]; then
+            targets+=("engine ${mode^} time per gauge line, typical to large, grows < 30% ($grow%)" "$grow < 30")
+        fi
+    done
+fi
+
+if [ ${#targets[@]} -gt 0 ]; then
+    echo
+    echo "targets (large), $cores cores:"
+    for ((i = 0; i < ${#targets[@]}; i += 2)); do
+        label=${targets[i]} cond=${targets[i + 1]}
+        awk "BEGIN { exit !($cond) }" 2>/dev/null && r=0 || r=$?
+        case $r in
+        0) echo "met     $label" ;;
+        1) echo "MISSED  $label" ;;
+        *) echo "n/a     $label" ;;
+        esac
+    done
+fi
 exit $status
