@@ -20,6 +20,7 @@ data=${BRIMSTOW_BENCH_DATA:-$build/bench-data}
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(small typical large)
 cores=$(nproc)
+code=$(git -C "$root" describe --always --dirty 2>/dev/null || echo unknown)
 xvfb=$(command -v xvfb-run || true)
 [ -n "$xvfb" ] || echo "xvfb-run not found (Debian: apt-get install xvfb): no figures under X" >&2
 
@@ -149,7 +150,7 @@ for size in "${sizes[@]}"; do
     echo
     echo "== $size: $(m aircraft) aircraft, $(m gauge_files) gauge files, $(m panel_files) panel files" \
         "($(awk -v b="$(m panel_bytes)" 'BEGIN { printf "%.1f", b / 1048576 }') MB), $lines gauge lines;" \
-        "$cores cores"
+        "$cores cores; code $code"
     printf '%-24s %10s %9s %9s %12s %9s\n' figure "median ms" "min ms" "/ floor" "ns per line" "peak MB"
     # row LABEL MODE OUTPUT RATIO PEAK
     row() {
@@ -171,7 +172,7 @@ for size in "${sizes[@]}"; do
     echo "Scan/peer(grep) $(ratio "$scan" "$peer_grep")${peer_rg:+, Scan/peer(rg) $(ratio "$scan" "$peer_rg")};" \
         "unused: Scan $(value unused scan "$work/main.out"), expected $(m expect_unused)," \
         "grep peer $peer_grep_unused; missing: Find $(value missing find "$work/main.out"), expected $(m expect_missing)"
-    line="BENCH size=$size nproc=$cores aircraft=$(m aircraft) gauge_files=$(m gauge_files) gauge_lines=$lines"
+    line="BENCH size=$size nproc=$cores code=$code aircraft=$(m aircraft) gauge_files=$(m gauge_files) gauge_lines=$lines"
     line+=" panel_bytes=$(m panel_bytes) floor_ms=$floor floorraw_ms=$floorraw scan_ms=$scan find_ms=$find_ms"
     line+=" scan_panels_ms=$(value panels_ms steps "$work/main.out") scan_inventory_ms=$(value inventory_ms steps "$work/main.out")"
     line+=" scan_marking_ms=$(value marking_ms steps "$work/main.out")"
