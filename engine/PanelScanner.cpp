@@ -21,6 +21,9 @@ struct ScanRun {
     QList<qsizetype> ends;
 };
 
+// A file name holds at most 255 characters, ".GAU" included.
+constexpr qsizetype kLongestGaugeName = 255 - 4;
+
 bool isPassedOverFolder(const QString& upperName) {
     return upperName == QLatin1String("SOUND") || upperName == QLatin1String("MODEL") ||
            upperName.startsWith(QLatin1String("TEXTURE"));
@@ -40,6 +43,12 @@ void readPanelFile(ScanRun& run, const QString& panelPath, bool bFindMode) {
     while (!reader.atEnd()) {
         const QString line = reader.readLine();
         VisitGaugeLineNames(line, bFindMode, run.text, run.ends, [&](QStringView name) {
+            // A scan-mode line of n parts yields n names of growing length; a
+            // name longer than any file name can match no installed gauge, and
+            // keeping them all would make one hostile line cost the square of
+            // its length.
+            if (!bFindMode && name.size() > kLongestGaugeName)
+                return;
             // Both tests are plain membership: a walk until the first equal
             // name gives the same answer.
             if (run.used.contains(name) || run.excluded.contains(name))

@@ -4,6 +4,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/Paths.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 #ifndef Q_OS_WIN
@@ -70,6 +71,7 @@ private Q_SLOTS:
     void allPanelsIsReadAtEachFile();
     void findModeRecordsTheGaugeFileOnly();
     void excludedNamesAreNeverRecorded();
+    void aLineOfManyPartsRecordsOnlyNamesAFileCanHave();
     void aFolderReachedThroughALinkIsScannedOnce();
     void startingFolderThatCannotBeListed();
     void emptyFolderShowsItsStatus();
@@ -171,6 +173,26 @@ void TestScanner::findModeRecordsTheGaugeFileOnly() {
     ScanPanelFolder(window, aircraft, true);
     QCOMPARE(colGauUsed,
              (QStringList{"SHARED", "BARON", "INMODELS", "CESSNA", "INSOUNDS", "EXTRA", "TOP"}));
+}
+
+void TestScanner::aLineOfManyPartsRecordsOnlyNamesAFileCanHave() {
+    // 40,000 parts: every name of the chain would be recorded, the longest
+    // 80,000 characters, and the scan would take gigabytes.
+    QStringList parts(40000, QStringLiteral("A"));
+    writeFile(disk + QStringLiteral("panel.cfg"),
+              "[Window00]\r\ngauge00=" + parts.join(u'!').toLatin1() + ", 1,1\r\n");
+    Recorder window;
+    QElapsedTimer clock;
+    clock.start();
+    ScanPanelFolder(window, aircraft, false);
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(colGauUsed.size(), 126); // A, A.A, ... up to 251 characters
+    QCOMPARE(colGauUsed.first(), QStringLiteral("A"));
+    QCOMPARE(colGauUsed.last().size(), 251);
+
+    ResetForFind();
+    ScanPanelFolder(window, aircraft, true);
+    QCOMPARE(colGauUsed, QStringList{QStringLiteral("A")});
 }
 
 void TestScanner::excludedNamesAreNeverRecorded() {
