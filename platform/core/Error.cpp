@@ -19,10 +19,15 @@ Error Error::fromErrno(int err, const QString& what, const QString& path) {
 #else
     const QString reason = QString::fromLocal8Bit(std::strerror(err));
 #endif
+    return withReason(err, what, path, reason);
+}
+
+Error Error::withReason(int number, const QString& what, const QString& path,
+                        const QString& reason) {
     QString text = what;
     if (!path.isEmpty())
         text += QLatin1Char(' ') + QDir::toNativeSeparators(path);
-    return Error(err, text + QStringLiteral(": ") + reason);
+    return Error(number, text + QStringLiteral(": ") + reason);
 }
 
 } // namespace platform

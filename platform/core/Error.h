@@ -17,6 +17,9 @@ public:
     // Windows); the description names what failed, the native path and the
     // system's reason, e.g. "Cannot delete /x/GAUGES/A.GAU: Permission denied".
     static Error fromErrno(int err, const QString& what, const QString& path);
+    // The same form with the program's own reason.
+    static Error withReason(int number, const QString& what, const QString& path,
+                            const QString& reason);
 
     int number() const noexcept { return number_; }
     const QString& description() const noexcept { return description_; }

@@ -142,6 +142,7 @@ bool hasWildcards(const QString& name) {
 struct CachedEntry {
     QString name;
     bool isDir = false;
+    bool system = false; // neither a regular file nor a folder
 };
 
 // What one folder holds, by upper-cased name; entries that share an
@@ -149,18 +150,19 @@ struct CachedEntry {
 struct FolderEntries {
     QHash<QString, QList<CachedEntry>> byUpper;
 
-    void add(const QString& name, bool isDir) {
+    void add(const QString& name, bool isDir, bool system = false) {
         QList<CachedEntry>& bucket = byUpper[upperCase(name)];
         for (CachedEntry& e : bucket) {
             if (e.name == name) {
                 e.isDir = isDir;
+                e.system = system;
                 return;
             }
         }
         auto at = std::find_if(bucket.begin(), bucket.end(), [&](const CachedEntry& e) {
             return QString::compare(name, e.name, Qt::CaseSensitive) < 0;
         });
-        bucket.insert(at, CachedEntry{name, isDir});
+        bucket.insert(at, CachedEntry{name, isDir, system});
     }
 
     void remove(const QString& name) {
@@ -200,7 +202,7 @@ FolderEntries* cachedFolder(const QString& folder) {
     FolderEntries entries;
     entries.byUpper.reserve(raw.size());
     for (const os::RawEntry& e : raw)
-        entries.add(e.name, e.isDir);
+        entries.add(e.name, e.isDir, e.system);
     return &g_cache->folders.insert(folder, std::move(entries)).value();
 }
 
@@ -226,11 +228,12 @@ void noteRemoved(const QString& folder, const QString& name) {
 struct Found {
     QString name; // spelling on disk; "" when nothing matched
     bool isDir = false;
+    bool system = false;
 };
 
 // The entry of `folder` (already resolved) that `name` names: the exact
 // spelling first, else the first case-blind match in listing order. With
-// `admit`, only entries it accepts count.
+// `admit` (name, isDir, system), only entries it accepts count.
 template <typename Admit> Found findIn(const QString& folder, const QString& name, Admit admit) {
     if (name.isEmpty())
         return {};
@@ -239,20 +242,20 @@ template <typename Admit> Found findIn(const QString& folder, const QString& nam
         if (bucket == entries->byUpper.constEnd())
             return {};
         for (const CachedEntry& e : *bucket)
-            if (e.name == name && admit(e.name, e.isDir))
-                return {e.name, e.isDir};
+            if (e.name == name && admit(e.name, e.isDir, e.system))
+                return {e.name, e.isDir, e.system};
         for (const CachedEntry& e : *bucket)
-            if (admit(e.name, e.isDir))
-                return {e.name, e.isDir};
+            if (admit(e.name, e.isDir, e.system))
+                return {e.name, e.isDir, e.system};
         return {};
     }
     os::Info info;
-    if (os::exactEntry(join(folder, name), info) && admit(name, info.isDir)) {
+    if (os::exactEntry(join(folder, name), info) && admit(name, info.isDir, info.system)) {
 #ifdef _WIN32
         // The system matched without regard to case; take the spelling on disk.
-        return {info.name.isEmpty() ? name : info.name, info.isDir};
+        return {info.name.isEmpty() ? name : info.name, info.isDir, info.system};
 #else
-        return {name, info.isDir};
+        return {name, info.isDir, info.system};
 #endif
     }
     QList<os::RawEntry> raw;
@@ -261,20 +264,25 @@ template <typename Admit> Found findIn(const QString& folder, const QString& nam
     const QString upper = upperCase(name);
     Found best;
     for (const os::RawEntry& e : raw) {
-        if (e.name.size() != name.size() || upperCase(e.name) != upper || !admit(e.name, e.isDir))
+        if (e.name.size() != name.size() || upperCase(e.name) != upper ||
+            !admit(e.name, e.isDir, e.system))
             continue;
         if (best.name.isEmpty() || QString::compare(e.name, best.name, Qt::CaseSensitive) < 0)
-            best = {e.name, e.isDir};
+            best = {e.name, e.isDir, e.system};
     }
     return best;
 }
 
 Found findAny(const QString& folder, const QString& name) {
-    return findIn(folder, name, [](const QString&, bool) { return true; });
+    return findIn(folder, name, [](const QString&, bool, bool) { return true; });
 }
 
-// The existing entry `path` names, in its spelling on disk, or "".
-QString resolve(const QString& input) {
+// The existing entry `path` names, in its spelling on disk, or "". `why`
+// receives the reason for "": kNotFolder when a file stands where a folder
+// should be, else kNotFound.
+QString resolve(const QString& input, int* why = nullptr) {
+    if (why)
+        *why = os::kNotFound;
     if (input.isEmpty())
         return {};
     const QString path = stripTrailingSeps(input);
@@ -319,8 +327,11 @@ QString resolve(const QString& input) {
         if (f.name.isEmpty())
             return {};
         const bool last = i >= rest.size();
-        if (!last && !f.isDir)
+        if (!last && !f.isDir) {
+            if (why)
+                *why = os::kNotFolder;
             return {};
+        }
         current = join(current, f.name);
         if (g_cache && !last && rest.mid(i).indexOf(QLatin1Char('/')) < 0
 #ifdef _WIN32
@@ -338,25 +349,32 @@ struct Target {
     QString folder;
     QString name;
     bool exists = false;
+    bool isDir = false;
     QString path() const { return join(folder, name); }
 };
 
-bool locateTarget(const QString& input, Target& target) {
+// 0, or the error number that says why the target cannot be had.
+int locateTarget(const QString& input, Target& target) {
     QString askedFolder, name;
     splitLast(stripTrailingSeps(input), askedFolder, name);
     if (name.isEmpty())
-        return false;
+        return os::kNotFound;
     if (askedFolder.isEmpty()) {
         target.folder.clear();
     } else {
-        target.folder = resolve(askedFolder);
+        int why = 0;
+        target.folder = resolve(askedFolder, &why);
         if (target.folder.isEmpty())
-            return false;
+            return why;
+        os::Info info;
+        if (os::info(target.folder, info) == 0 && !info.isDir)
+            return os::kNotFolder;
     }
     const Found f = findAny(target.folder, name);
     target.exists = !f.name.isEmpty();
+    target.isDir = f.isDir;
     target.name = target.exists ? f.name : name;
-    return true;
+    return 0;
 }
 
 QString existingOrThrow(const QString& path, const QString& what) {
@@ -449,8 +467,8 @@ QString dirEntry(const QString& path, int mask) {
             return {};
     }
     const bool folders = (mask & attrDirectory) != 0;
-    const Found f = findIn(folder, name, [&](const QString& n, bool isDir) {
-        if (isHiddenName(n) || (isDir && !folders))
+    const Found f = findIn(folder, name, [&](const QString& n, bool isDir, bool system) {
+        if (system || isHiddenName(n) || (isDir && !folders))
             return false;
 #ifdef _WIN32
         os::Info info;
@@ -516,14 +534,16 @@ void copyFile(const QString& from, const QString& to) {
     if (source.isEmpty())
         throw Error::fromErrno(os::kNotFound, what, to);
     Target target;
-    if (!locateTarget(to, target))
-        throw Error::fromErrno(os::kNotFound, what, to);
+    if (const int err = locateTarget(to, target))
+        throw Error::fromErrno(err, what, to);
+    if (target.exists && target.isDir)
+        throw Error::fromErrno(os::kIsFolder, what, to);
 
     const CopyFailure failure = g_copyFailure;
     g_copyFailure = CopyFailure{};
     if (const int err =
             os::copyReplacing(source, target.folder, target.name, failure.bytes, failure.err))
-        throw Error::fromErrno(err, what, to);
+        throw os::failure(err, what, to);
     noteAdded(target.folder, target.name, false);
 }
 
@@ -539,8 +559,8 @@ void deleteFile(const QString& path) {
 void createFolder(const QString& path) {
     const QString what = QStringLiteral("Cannot create the folder");
     Target target;
-    if (!locateTarget(path, target))
-        throw Error::fromErrno(os::kNotFound, what, path);
+    if (const int err = locateTarget(path, target))
+        throw Error::fromErrno(err, what, path);
     if (target.exists)
         throw Error::fromErrno(os::kExists, what, path);
     if (const int err = os::makeFolder(target.path()))
@@ -551,8 +571,11 @@ void createFolder(const QString& path) {
 void writeTextFile(const QString& path, const QStringList& lines) {
     const QString what = QStringLiteral("Cannot write");
     Target target;
-    if (!locateTarget(path, target))
-        throw Error::fromErrno(os::kNotFound, what, path);
+    if (const int err = locateTarget(path, target))
+        throw Error::fromErrno(err, what, path);
+    // QSaveFile would only report that it may not write there.
+    if (target.exists && target.isDir)
+        throw Error::fromErrno(os::kIsFolder, what, path);
     QSaveFile file(target.path());
     errno = 0;
     if (!file.open(QIODevice::WriteOnly))

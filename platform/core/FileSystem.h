@@ -96,6 +96,9 @@ public:
     TextReader& operator=(const TextReader&) = delete;
     bool atEnd() const;
     QString readLine();
+    // The next line into `line`, whose room is reused; false (and `line`
+    // empty) at the end of the file.
+    bool readLine(QString& line);
 
 private:
     struct Impl;

@@ -4,6 +4,8 @@
 // per platform. Every function that can fail returns 0 or the system's error
 // number (errno; GetLastError() on Windows).
 
+#include "Error.h"
+
 #include <QList>
 #include <QString>
 #include <cerrno>
@@ -12,16 +14,31 @@ namespace platform::fs::os {
 
 // The error numbers the layer reports on its own.
 #ifdef _WIN32
-inline constexpr int kNotFound = 2;   // ERROR_FILE_NOT_FOUND
-inline constexpr int kExists = 183;   // ERROR_ALREADY_EXISTS
-inline constexpr int kAccess = 5;     // ERROR_ACCESS_DENIED
-inline constexpr int kIoError = 1117; // ERROR_IO_DEVICE
+inline constexpr int kNotFound = 2;    // ERROR_FILE_NOT_FOUND
+inline constexpr int kExists = 183;    // ERROR_ALREADY_EXISTS
+inline constexpr int kAccess = 5;      // ERROR_ACCESS_DENIED
+inline constexpr int kIoError = 1117;  // ERROR_IO_DEVICE
+inline constexpr int kNotFolder = 267; // ERROR_DIRECTORY
+inline constexpr int kIsFolder = 5;    // ERROR_ACCESS_DENIED, as the system says
 #else
 inline constexpr int kNotFound = ENOENT;
 inline constexpr int kExists = EEXIST;
 inline constexpr int kAccess = EACCES;
 inline constexpr int kIoError = EIO;
+inline constexpr int kNotFolder = ENOTDIR;
+inline constexpr int kIsFolder = EISDIR;
 #endif
+
+// Returned, like an error number, for an entry that is neither a regular file
+// nor a folder (a FIFO, socket or device), which the layer never reads.
+inline constexpr int kNotPlainFile = -1;
+
+// The error to throw for a failure of these calls.
+inline Error failure(int err, const QString& what, const QString& path) {
+    if (err == kNotPlainFile)
+        return Error::withReason(EINVAL, what, path, QStringLiteral("Not a regular file"));
+    return Error::fromErrno(err, what, path);
+}
 
 struct RawEntry {
     QString name;

@@ -28,12 +28,19 @@ int statEntry(const QByteArray& path, struct stat& st) {
     return err;
 }
 
+// FIFOs, sockets and devices: opening one for reading may wait for ever for a
+// writer, and none of them holds a gauge or a panel. A link that leads
+// nowhere (its own lstat) counts as a file.
+bool isSystemMode(mode_t mode) {
+    return !S_ISDIR(mode) && !S_ISREG(mode) && !S_ISLNK(mode);
+}
+
 void fillInfo(const struct stat& st, const QString& path, Info& info) {
     info.isDir = S_ISDIR(st.st_mode);
     info.readOnly = (st.st_mode & S_IWUSR) == 0;
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     info.hidden = path.mid(slash + 1).startsWith(QLatin1Char('.'));
-    info.system = false;
+    info.system = isSystemMode(st.st_mode);
     info.archive = false;
     info.size = static_cast<qint64>(st.st_size);
 }
@@ -50,6 +57,29 @@ int writeAll(int fd, const char* data, qint64 size) {
         size -= n;
     }
     return 0;
+}
+
+// Opens `path` for reading without waiting: a FIFO would otherwise block the
+// open itself until a writer comes. Anything but a regular file is refused.
+int openPlainFile(const QByteArray& path, int& fd, struct stat& st) {
+    fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return errno;
+    int err = 0;
+    if (::fstat(fd, &st) != 0)
+        err = errno;
+    else if (S_ISDIR(st.st_mode))
+        err = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        err = kNotPlainFile;
+    else if (const int flags = ::fcntl(fd, F_GETFL);
+             flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        err = errno;
+    if (err != 0) {
+        ::close(fd);
+        fd = -1;
+    }
+    return err;
 }
 
 } // namespace
@@ -90,11 +120,19 @@ int listFolder(const QString& folder, QList<RawEntry>& entries) {
             break;
         case DT_REG:
             break;
+        case DT_FIFO:
+        case DT_SOCK:
+        case DT_CHR:
+        case DT_BLK:
+            entry.system = true;
+            break;
         default: {
             // Links and file systems that give no type: ask for the target.
             struct stat st;
-            if (::stat((prefix + n).constData(), &st) == 0)
+            if (::stat((prefix + n).constData(), &st) == 0) {
                 entry.isDir = S_ISDIR(st.st_mode);
+                entry.system = isSystemMode(st.st_mode);
+            }
             break;
         }
         }
@@ -136,19 +174,10 @@ QString folderIdentity(const QString& path) {
 
 int copyReplacing(const QString& source, const QString& folder, const QString& name,
                   qint64 failAfterBytes, int failErr) {
-    const int in = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return errno;
+    int in = -1;
     struct stat st;
-    if (::fstat(in, &st) != 0) {
-        const int err = errno;
-        ::close(in);
+    if (const int err = openPlainFile(native(source), in, st))
         return err;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        ::close(in);
-        return EISDIR;
-    }
 
     // A hidden name, so that no listing shows the copy while it is written.
     QByteArray dir = native(folder.isEmpty() ? QStringLiteral(".") : folder);
@@ -215,13 +244,11 @@ ReadFile::~ReadFile() {
 }
 
 int ReadFile::open(const QString& path) {
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    handle_ = fd;
+    int fd = -1;
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
-        return EISDIR;
+    if (const int err = openPlainFile(native(path), fd, st))
+        return err;
+    handle_ = fd;
     return 0;
 }
 

@@ -51,12 +51,21 @@ private:
     unsigned char lo_ = 0x80, hi_ = 0xBF;
 };
 
+// A decoder that tells whether it still holds the start of a sequence whose
+// rest never came, so that the end of the file can give it out.
+class Decoder : public QStringDecoder {
+public:
+    Decoder() = default;
+    explicit Decoder(QStringDecoder&& decoder) : QStringDecoder(std::move(decoder)) {}
+    bool holdsPartOfASequence() const { return state.remainingChars > 0; }
+};
+
 } // namespace
 
 struct TextReader::Impl {
     QString path;
     os::ReadFile file;
-    QStringDecoder decoder;
+    Decoder decoder;
     QString buffer;
     qsizetype pos = 0;  // start of the next line in buffer
     qsizetype scan = 0; // where the search for the next line end goes on
@@ -64,7 +73,7 @@ struct TextReader::Impl {
     QByteArray chunk;
 
     [[noreturn]] void fail(int err) const {
-        throw Error::fromErrno(err, QStringLiteral("Cannot read"), path);
+        throw os::failure(err, QStringLiteral("Cannot read"), path);
     }
 
     qint64 readChunk() {
@@ -87,6 +96,10 @@ struct TextReader::Impl {
         const qint64 n = readChunk();
         if (n == 0) {
             eof = true;
+            // An unfinished sequence at the very end is text too: it becomes
+            // a replacement character rather than lose the last line.
+            if (decoder.holdsPartOfASequence())
+                buffer += QChar(QChar::ReplacementCharacter);
             return false;
         }
         buffer += decoder.decode(QByteArrayView(chunk.constData(), n));
@@ -130,14 +143,14 @@ TextReader::TextReader(const QString& path) : d(std::make_unique<Impl>()) {
     // The mark has been taken into account; a second one is text.
     const auto flags = QStringDecoder::Flag::ConvertInitialBom;
     if (encoding) {
-        d->decoder = QStringDecoder(*encoding, flags);
+        d->decoder = Decoder(QStringDecoder(*encoding, flags));
     } else {
 #ifdef _WIN32
-        d->decoder = QStringDecoder(QStringDecoder::System, flags);
+        d->decoder = Decoder(QStringDecoder(QStringDecoder::System, flags));
 #else
-        d->decoder = QStringDecoder("windows-1252", flags);
+        d->decoder = Decoder(QStringDecoder("windows-1252", flags));
         if (!d->decoder.isValid())
-            d->decoder = QStringDecoder(QStringDecoder::Latin1, flags);
+            d->decoder = Decoder(QStringDecoder(QStringDecoder::Latin1, flags));
 #endif
     }
     if (bom > 0) {
@@ -158,14 +171,25 @@ TextReader::TextReader(const QString& path) : d(std::make_unique<Impl>()) {
 TextReader::~TextReader() = default;
 
 bool TextReader::atEnd() const {
+    // The end of the file may still add text (a flushed sequence).
     while (d->pos >= d->buffer.size()) {
-        if (!d->fill())
+        if (!d->fill() && d->pos >= d->buffer.size())
             return true;
     }
     return false;
 }
 
 QString TextReader::readLine() {
+    QString line;
+    readLine(line);
+    return line;
+}
+
+bool TextReader::readLine(QString& line) {
+    if (atEnd()) {
+        line.resize(0);
+        return false;
+    }
     for (;;) {
         const QChar* data = d->buffer.constData();
         const qsizetype size = d->buffer.size();
@@ -184,22 +208,29 @@ QString TextReader::readLine() {
                 ++next;
             if (d->pos == 0 && i > size / 2) {
                 // A long line: hand over the buffer rather than copy it.
-                QString line = std::move(d->buffer);
+                line = std::move(d->buffer);
                 d->buffer = line.mid(next);
                 line.truncate(i);
                 d->pos = d->scan = 0;
-                return line;
+                return true;
             }
-            QString line = d->buffer.mid(d->pos, i - d->pos);
+            // Into the caller's string, whose room is reused line after line.
+            line.resize(0);
+            line.append(data + d->pos, i - d->pos);
             d->pos = d->scan = next;
-            return line;
+            return true;
         }
         d->scan = size;
         if (!d->fill()) {
-            QString line = d->pos == 0 ? std::move(d->buffer) : d->buffer.mid(d->pos);
+            if (d->pos == 0) {
+                line = std::move(d->buffer);
+            } else {
+                line.resize(0);
+                line.append(QStringView(d->buffer).mid(d->pos));
+            }
             d->buffer.clear();
             d->pos = d->scan = 0;
-            return line;
+            return true;
         }
     }
 }

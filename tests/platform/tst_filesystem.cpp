@@ -7,8 +7,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace platform;
 using namespace platform::fs;
@@ -83,6 +88,8 @@ private Q_SLOTS:
     void textReader();
     void textReaderLongLine();
     void writeTextFileWritesCrLf();
+    void specialFilesAreNeverOpened();
+    void targetsThatAreNoFilesSayWhy();
 };
 
 void TestFileSystem::init() {
@@ -391,6 +398,13 @@ void TestFileSystem::textReader_data() {
     QTest::newRow("overlong UTF-8 is not UTF-8")
         << QByteArray("\xc0\xaf") << QStringList{"\u00c0\u00af"};
     QTest::newRow("cut UTF-8 sequence at the end") << QByteArray("a\xc3") << QStringList{"a\u00c3"};
+    QTest::newRow("UTF-8 BOM, last line only a cut sequence")
+        << QByteArray("\xef\xbb\xbfmbo_first\rjips\nc\r\xf3")
+        << QStringList{"mbo_first", "jips", "c", "\ufffd"};
+    QTest::newRow("UTF-8 BOM, cut sequence after text")
+        << QByteArray("\xef\xbb\xbf\xc3\xa9\r\nx\xe2\x82") << QStringList{e, "x\ufffd"};
+    QTest::newRow("UTF-16LE BOM, odd last byte")
+        << QByteArray("\xff\xfex\x00\n\x00y", 7) << QStringList{"x", "\ufffd"};
 
     // The decision covers the whole file, not its first chunk.
     QByteArray late(100000, 'a');
@@ -413,6 +427,16 @@ void TestFileSystem::textReader() {
     QFETCH(QStringList, lines);
     writeBytes(at("Text.Cfg"), bytes);
     QCOMPARE(readAllLines(at("TEXT.CFG")), lines);
+
+    // The same lines into one string that is reused.
+    TextReader reader(at("text.cfg"));
+    QStringList got;
+    QString line = QStringLiteral("left over");
+    while (reader.readLine(line))
+        got.append(line);
+    QCOMPARE(got, lines);
+    QCOMPARE(line, QString());
+    QVERIFY(reader.atEnd());
 }
 
 void TestFileSystem::textReaderLongLine() {
@@ -436,6 +460,91 @@ void TestFileSystem::writeTextFileWritesCrLf() {
     QCOMPARE(readBytes(at("missinggauges.txt")), QByteArray("A.GAU\r\n\r\ncaf\xc3\xa9\r\n"));
     writeTextFile(at("empty.txt"), {});
     QCOMPARE(readBytes(at("empty.txt")), QByteArray());
+}
+
+void TestFileSystem::specialFilesAreNeverOpened() {
+    // Opening a FIFO for reading waits for a writer: a regression hangs, and
+    // the alarm turns that into a failure.
+    ::alarm(30);
+    const QByteArray fifo = QFile::encodeName(at("GAUGES/F.GAU"));
+    QCOMPARE(::mkfifo(fifo.constData(), 0644), 0);
+    QCOMPARE(::mkfifo(QFile::encodeName(at("GAUGES/panel.cfg")).constData(), 0644), 0);
+    const QByteArray socketPath = QFile::encodeName(at("GAUGES/S.GAU"));
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    QVERIFY(size_t(socketPath.size()) < sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+    QCOMPARE(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    QVERIFY(QFile::link(at("GAUGES/F.GAU"), at("GAUGES/L.GAU")));
+
+    const QStringList gauges{"A.GAU", "b.gau", "Mixed.Gau", "ro.GAU"};
+    withAndWithoutCache([&] {
+        QCOMPARE(Listing(at("gauges/*.gau"), 0).names(), gauges);
+        QCOMPARE(Listing(at("gauges/"), 16).names(), gauges);
+        for (const char* name : {"F.GAU", "f.gau", "S.GAU", "L.GAU", "PANEL.CFG"}) {
+            QCOMPARE(dirEntry(at("GAUGES/") + QLatin1String(name), 0), QString());
+            QCOMPARE(dirEntry(at("GAUGES/") + QLatin1String(name), 16), QString());
+        }
+    });
+    QCOMPARE(attributes(at("gauges/f.gau")) & (attrSystem | attrDirectory), int(attrSystem));
+    QCOMPARE(attributes(at("gauges/s.gau")) & attrSystem, int(attrSystem));
+
+    const std::function<void()> opens[] = {
+        [&] { TextReader reader(at("GAUGES/PANEL.CFG")); },
+        [&] { TextReader reader(at("GAUGES/L.GAU")); },
+        [&] { TextReader reader(at("GAUGES/S.GAU")); },
+        [&] { copyFile(at("GAUGES/F.GAU"), at("backup/F.GAU")); },
+        [&] { copyFile(at("GAUGES/L.GAU"), at("backup/L.GAU")); },
+    };
+    for (const auto& open : opens) {
+        try {
+            open();
+            QFAIL("a special file was opened");
+        } catch (const Error& e) {
+            QVERIFY2(e.number() != 0, qPrintable(e.description()));
+            QVERIFY2(e.description().contains(root_), qPrintable(e.description()));
+        }
+    }
+    try {
+        TextReader reader(at("GAUGES/F.GAU"));
+        QFAIL("a FIFO was opened");
+    } catch (const Error& e) {
+        QCOMPARE(e.number(), EINVAL);
+        QVERIFY2(e.description().endsWith(QStringLiteral("F.GAU: Not a regular file")),
+                 qPrintable(e.description()));
+    }
+    QCOMPARE(allNames(at("backup")), QStringList{});
+    ::close(sock);
+    ::alarm(0);
+}
+
+void TestFileSystem::targetsThatAreNoFilesSayWhy() {
+    struct Case {
+        std::function<void()> call;
+        int number;
+    };
+    const Case cases[] = {
+        {[&] { writeTextFile(at("BACKUP"), {"x"}); }, EISDIR},
+        {[&] { copyFile(at("gauges/a.gau"), at("Backup/")); }, EISDIR},
+        {[&] { copyFile(at("gauges/a.gau"), at("aircraft")); }, EISDIR},
+        {[&] { copyFile(at("gauges/a.gau"), at("fs2002.exe/A.GAU")); }, ENOTDIR},
+        {[&] { copyFile(at("gauges/a.gau"), at("FS2002.EXE/sub/A.GAU")); }, ENOTDIR},
+        {[&] { writeTextFile(at("gauges/a.gau/report.txt"), {"x"}); }, ENOTDIR},
+        {[&] { createFolder(at("fs2002.exe/new")); }, ENOTDIR},
+        {[&] { TextReader reader(at("Aircraft")); }, EISDIR},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.call();
+            QFAIL("no error thrown");
+        } catch (const Error& e) {
+            QVERIFY2(e.number() == c.number, qPrintable(e.description()));
+            QVERIFY2(e.description().contains(root_), qPrintable(e.description()));
+        }
+    }
+    QVERIFY(QFileInfo(at("backup")).isDir());
+    QCOMPARE(readBytes(at("fs2002.EXE")), QByteArray("MZ"));
 }
 
 QTEST_GUILESS_MAIN(TestFileSystem)
