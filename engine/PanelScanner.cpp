@@ -17,7 +17,8 @@ struct ScanRun {
     detail::NameSet used;     // the names of colGauUsed, for the duplicate test
     detail::NameSet excluded; // slots 1..nSysGau of cSysGau
     QSet<QString> entered;    // identities of the folders entered so far
-    QString text;             // parser buffers, reused line after line
+    QString line;             // reader and parser buffers, reused line after line
+    QString text;
     QList<qsizetype> ends;
 };
 
@@ -40,14 +41,13 @@ QString panelPattern(const GauWindow& window) {
 
 void readPanelFile(ScanRun& run, const QString& panelPath, bool bFindMode) {
     fs::TextReader reader(panelPath);
-    while (!reader.atEnd()) {
-        const QString line = reader.readLine();
-        VisitGaugeLineNames(line, bFindMode, run.text, run.ends, [&](QStringView name) {
-            // A scan-mode line of n parts yields n names of growing length; a
-            // name longer than any file name can match no installed gauge, and
-            // keeping them all would make one hostile line cost the square of
-            // its length.
-            if (!bFindMode && name.size() > kLongestGaugeName)
+    while (reader.readLine(run.line)) {
+        VisitGaugeLineNames(run.line, bFindMode, run.text, run.ends, [&](QStringView name) {
+            // A scan-mode line of n parts yields n names of growing length.
+            // A shorter name than the whole text that is longer than any file
+            // name can match no installed gauge; recording them all would make
+            // one hostile line cost the square of its length.
+            if (!bFindMode && name.size() > kLongestGaugeName && name.size() < run.text.size())
                 return;
             // Both tests are plain membership: a walk until the first equal
             // name gives the same answer.
@@ -88,20 +88,15 @@ void scanFolder(GauWindow& window, ScanRun& run, const QString& cFolder, bool bF
     window.setMsg(QStringLiteral("Searching for panels...") + QChar(13) +
                   platform::lowerCase(cFolder.left(cFolder.size() - 1)));
 
-    // The listing is finished before any recursion starts. The folders are
-    // the entries that a listing of plain files leaves out: two listings cost
-    // far less than asking for the attributes of every entry.
+    // The listing is finished before any recursion starts; it knows which of
+    // its entries are folders.
     QStringList subFolders;
-    if (!all.names().isEmpty()) {
-        const fs::Listing files(cFolder, fs::maskFiles);
-        const QSet<QString> plainFiles(files.names().cbegin(), files.names().cend());
-        for (const QString& name : all.names()) {
-            if (plainFiles.contains(name))
-                continue;
-            const QString upperName = platform::upperCase(name);
-            if (!isPassedOverFolder(upperName))
-                subFolders.append(upperName);
-        }
+    for (qsizetype i = 0; i < all.names().size(); ++i) {
+        if (!all.isFolder(i))
+            continue;
+        const QString upperName = platform::upperCase(all.names().at(i));
+        if (!isPassedOverFolder(upperName))
+            subFolders.append(upperName);
     }
     for (const QString& name : subFolders)
         scanFolder(window, run, cFolder + name + platform::kSep, bFindMode, true);

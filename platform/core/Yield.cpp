@@ -1,6 +1,7 @@
 #include "Yield.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 namespace platform {
 
@@ -8,8 +9,17 @@ namespace {
 bool g_stop = false;
 }
 
+// A scan yields once per file, tens of thousands of times; a turn of the
+// event loop every 2 ms keeps the window as responsive as one per file does,
+// for a fraction of the cost.
+constexpr qint64 kTurnIntervalNs = 2'000'000;
+
 bool yieldToEventLoop() {
-    QCoreApplication::processEvents();
+    static QElapsedTimer sinceTurn;
+    if (!sinceTurn.isValid() || sinceTurn.nsecsElapsed() >= kTurnIntervalNs) {
+        QCoreApplication::processEvents();
+        sinceTurn.start();
+    }
     return g_stop;
 }
 

@@ -186,9 +186,11 @@ void TestScanner::aLineOfManyPartsRecordsOnlyNamesAFileCanHave() {
     clock.start();
     ScanPanelFolder(window, aircraft, false);
     QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(colGauUsed.size(), 126); // A, A.A, ... up to 251 characters
+    // A, A.A, ... up to 251 characters, then the whole text.
+    QCOMPARE(colGauUsed.size(), 127);
     QCOMPARE(colGauUsed.first(), QStringLiteral("A"));
-    QCOMPARE(colGauUsed.last().size(), 251);
+    QCOMPARE(colGauUsed.at(125).size(), 251);
+    QCOMPARE(colGauUsed.last(), parts.join(u'.'));
 
     ResetForFind();
     ScanPanelFolder(window, aircraft, true);

@@ -311,8 +311,10 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("fill");
         QTest::addColumn<QByteArray>("tail");
         QTest::addColumn<QStringList>("want");
+        // Scan mode records the whole long text (LONG.X, left out below) but
+        // not its first part: no gauge file can have a name that long.
         QTest::newRow("one long name") << QByteArray("gauge00=") << QByteArray("N")
-                                       << QByteArray("!X, 1,1") << QStringList{"LONG", "SHORT"};
+                                       << QByteArray("!X, 1,1") << QStringList{"SHORT"};
         QTest::newRow("no comma") << QByteArray("gauge00=") << QByteArray("N") << QByteArray()
                                   << QStringList{"SHORT"};
         QTest::newRow("comment") << QByteArray("//") << QByteArray("gauge=, ") << QByteArray()
