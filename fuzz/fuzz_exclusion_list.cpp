@@ -20,7 +20,6 @@ QTemporaryDir* programDir = nullptr;
 // bytes are ASCII.
 struct Expected {
     qsizetype count = 0;
-    bool orOneLess = false; // the count may be one less
     bool exact = false;
     QStringList names;
 };
@@ -51,13 +50,6 @@ Expected expectedNames(QByteArray bytes) {
         if (pos < bytes.size() && bytes[pos] == '\n' && (pos == end || bytes[pos - 1] == '\r'))
             ++pos;
     }
-    // A file marked UTF-8 whose last line is nothing but the start of an
-    // unfinished sequence: the decoder still waits for the rest at the end
-    // and gives no line for it.
-    const QByteArray last = bytes.mid(bytes.lastIndexOf('\n') + 1).split('\r').last();
-    want.orOneLess = utf8Mark && !last.isEmpty() && last.size() <= 3 &&
-                     std::all_of(last.begin(), last.end(),
-                                 [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; });
     std::sort(want.names.begin(), want.names.end());
     return want;
 }
@@ -101,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const Expected want = expectedNames(bytes);
     if (want.count >= 0)
-        FUZZ_CHECK(nSysGau == want.count || (want.orOneLess && nSysGau == want.count - 1),
+        FUZZ_CHECK(nSysGau == want.count,
                    QStringLiteral("count %1, want %2").arg(nSysGau).arg(want.count));
     if (want.exact)
         FUZZ_CHECK(names == want.names, QStringLiteral("names"), names, want.names);
