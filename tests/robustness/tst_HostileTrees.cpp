@@ -483,6 +483,44 @@ private Q_SLOTS:
             return wrong;
         });
     }
+
+    // A FIFO blocks whoever opens it for reading until a writer comes: one
+    // where a panel, the exclusion file or a gauge is expected is passed over.
+    void fifosAreNeverOpened_data() {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("panel.cfg") << "AIRCRAFT/Odd/panel.cfg";
+        QTest::newRow("PANEL.CFG beside a real one") << "AIRCRAFT/Good/PANEL.CFG";
+        QTest::newRow("sysgau.txt") << "program";
+        QTest::newRow("a gauge") << "GAUGES/X.GAU";
+    }
+    void fifosAreNeverOpened() {
+        QFETCH(QString, where);
+        panel(QStringLiteral("Good/panel.cfg"), "gauge00=Good, 1,1\r\n");
+        QVERIFY(QDir().mkpath(aircraft + QStringLiteral("Odd")));
+        gauge(QStringLiteral("Good.gau"));
+        gauge(QStringLiteral("Spare.gau"));
+        const QString fifo = where == QLatin1String("program")
+                                 ? platform::programFolder() + QStringLiteral("/sysgau.txt")
+                                 : sim + where;
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+        // The scanner asks for PANEL.CFG by its upper-cased name, which is
+        // the FIFO's exact spelling: that ends in a clear error.
+        const bool clearError = where.endsWith(QLatin1String("PANEL.CFG"));
+        const auto expect =
+            clearError ? &HostileTrees::expectDoneOrClearError : &HostileTrees::expectDone;
+        (this->*expect)(
+            [&] {
+                RecorderWindow window;
+                engineScan(window, sim);
+                QString wrong = expectEqual("unchecked", window.checkedItems(false), {"GOOD"});
+                wrong += expectEqual("checked", window.checkedItems(), {"SPARE"});
+                RecorderWindow findWindow;
+                if (const int missing = engineFind(findWindow, sim))
+                    wrong += QStringLiteral("missing: %1").arg(missing);
+                return wrong;
+            },
+            30);
+    }
 };
 
 QTEST_GUILESS_MAIN(HostileTrees)
