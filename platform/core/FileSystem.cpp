@@ -428,6 +428,7 @@ Listing::Listing(const QString& pattern, int mask) {
     struct Item {
         QString upper;
         QString name;
+        bool isDir;
     };
     QList<Item> items;
     items.reserve(raw.size());
@@ -437,14 +438,17 @@ Listing::Listing(const QString& pattern, int mask) {
         QString upper = upperCase(e.name);
         if (!matchesPattern(upper, upperPattern))
             continue;
-        items.append(Item{std::move(upper), std::move(e.name)});
+        items.append(Item{std::move(upper), std::move(e.name), e.isDir});
     }
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         return listsBefore(a.upper, a.name, b.upper, b.name);
     });
     names_.reserve(items.size());
-    for (Item& item : items)
+    folders_.reserve(items.size());
+    for (Item& item : items) {
         names_.append(std::move(item.name));
+        folders_.append(item.isDir);
+    }
 }
 
 QString Listing::next() {

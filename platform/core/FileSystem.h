@@ -42,9 +42,12 @@ public:
     QString next();
     // All names at once (same order).
     const QStringList& names() const { return names_; }
+    // Whether names()[i] is a folder (links followed), as the listing found it.
+    bool isFolder(qsizetype i) const { return folders_.at(i); }
 
 private:
     QStringList names_;
+    QList<bool> folders_;
     qsizetype pos_ = 0;
 };
 

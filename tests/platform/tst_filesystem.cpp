@@ -207,6 +207,10 @@ void TestFileSystem::listing() {
     QFETCH(QStringList, names);
     Listing listing(at(pattern), mask);
     QCOMPARE(listing.names(), names);
+    const QString full = at(pattern);
+    const QString folder = resolvePath(full.left(full.lastIndexOf(QLatin1Char('/'))));
+    for (qsizetype i = 0; i < names.size(); ++i)
+        QCOMPARE(listing.isFolder(i), QFileInfo(folder + QLatin1Char('/') + names.at(i)).isDir());
     QStringList got;
     for (QString n = listing.next(); !n.isEmpty(); n = listing.next())
         got.append(n);
