@@ -101,7 +101,8 @@ void scanFolder(GauWindow& window, ScanRun& run, const QString& cFolder, bool bF
     for (const QString& name : subFolders)
         scanFolder(window, run, cFolder + name + platform::kSep, bFindMode, true);
 
-    fs::Listing panels(cFolder + panelPattern(window), fs::maskFiles);
+    // The panel files come from the same listing: the folder is listed once.
+    fs::Listing panels = all.filtered(panelPattern(window), fs::maskFiles);
     for (QString name = panels.next(); !name.isEmpty(); name = panels.next()) {
         const QString upperName = platform::upperCase(name);
         if (window.yield())

@@ -451,6 +451,19 @@ Listing::Listing(const QString& pattern, int mask) {
     }
 }
 
+Listing Listing::filtered(const QString& namePattern, int mask) const {
+    Listing out;
+    const bool folders = (mask & attrDirectory) != 0;
+    const QString upperPattern = upperCase(namePattern);
+    for (qsizetype i = 0; i < names_.size(); ++i) {
+        if ((folders_.at(i) && !folders) || !matchesPattern(upperCase(names_.at(i)), upperPattern))
+            continue;
+        out.names_.append(names_.at(i));
+        out.folders_.append(folders_.at(i));
+    }
+    return out;
+}
+
 QString Listing::next() {
     if (pos_ >= names_.size())
         return {};

@@ -44,8 +44,14 @@ public:
     const QStringList& names() const { return names_; }
     // Whether names()[i] is a folder (links followed), as the listing found it.
     bool isFolder(qsizetype i) const { return folders_.at(i); }
+    // The entries of this listing that a listing of the same folder with
+    // `namePattern` (no folder part) and `mask` would give, without listing
+    // the folder again.
+    Listing filtered(const QString& namePattern, int mask) const;
 
 private:
+    Listing() = default;
+
     QStringList names_;
     QList<bool> folders_;
     qsizetype pos_ = 0;

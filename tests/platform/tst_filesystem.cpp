@@ -211,6 +211,12 @@ void TestFileSystem::listing() {
     const QString folder = resolvePath(full.left(full.lastIndexOf(QLatin1Char('/'))));
     for (qsizetype i = 0; i < names.size(); ++i)
         QCOMPARE(listing.isFolder(i), QFileInfo(folder + QLatin1Char('/') + names.at(i)).isDir());
+    // The same entries picked from a listing of the whole folder.
+    const QString namePattern = full.mid(full.lastIndexOf(QLatin1Char('/')) + 1);
+    if (!namePattern.isEmpty()) {
+        const Listing whole(full.left(full.lastIndexOf(QLatin1Char('/')) + 1), 16);
+        QCOMPARE(whole.filtered(namePattern, mask).names(), names);
+    }
     QStringList got;
     for (QString n = listing.next(); !n.isEmpty(); n = listing.next())
         got.append(n);
