@@ -179,6 +179,7 @@ struct CacheState {
     QHash<QString, int> lookups;             // resolved folder -> lookups so far
     QHash<QString, FolderEntries> folders;   // resolved folder -> what it holds
     QHash<QString, QString> resolvedFolders; // folder as asked -> spelling on disk
+    QList<QString> listedOnly;               // folders cached by a Listing alone, oldest first
 };
 
 int g_cacheDepth = 0;
@@ -187,6 +188,9 @@ CacheState* g_cache = nullptr;
 // A folder's contents are cached from this lookup on; single lookups stay
 // uncached so memory holds only the folders a run keeps coming back to.
 constexpr int kCacheAfterLookups = 2;
+// What the last few listings found is kept as well: the files a folder lists
+// are often opened right after, by names that differ in case.
+constexpr qsizetype kListingsKept = 4;
 
 FolderEntries* cachedFolder(const QString& folder) {
     if (!g_cache)
@@ -204,6 +208,20 @@ FolderEntries* cachedFolder(const QString& folder) {
     for (const os::RawEntry& e : raw)
         entries.add(e.name, e.isDir, e.system);
     return &g_cache->folders.insert(folder, std::move(entries)).value();
+}
+
+// Keeps what a listing of `folder` found, for the lookups that follow it.
+void noteListed(const QString& folder, const QList<os::RawEntry>& raw) {
+    if (!g_cache || g_cache->folders.contains(folder))
+        return;
+    FolderEntries entries;
+    entries.byUpper.reserve(raw.size());
+    for (const os::RawEntry& e : raw)
+        entries.add(e.name, e.isDir, e.system);
+    g_cache->folders.insert(folder, std::move(entries));
+    g_cache->listedOnly.append(folder);
+    if (g_cache->listedOnly.size() > kListingsKept)
+        g_cache->folders.remove(g_cache->listedOnly.takeFirst());
 }
 
 void noteAdded(const QString& folder, const QString& name, bool isDir) {
@@ -423,6 +441,7 @@ Listing::Listing(const QString& pattern, int mask) {
     QList<os::RawEntry> raw;
     if (os::listFolder(ioFolder(folder), raw) != 0)
         return;
+    noteListed(folder, raw);
     const bool folders = (mask & attrDirectory) != 0;
     const QString upperPattern = upperCase(namePattern);
     struct Item {
