@@ -84,6 +84,7 @@ private Q_SLOTS:
     void deleteAndCreateFolder();
     void cacheFollowsOwnWrites();
     void cachedLookupsStayFast();
+    void listedFoldersAnswerLookups();
     void textReader_data();
     void textReader();
     void textReaderLongLine();
@@ -362,6 +363,26 @@ void TestFileSystem::cacheFollowsOwnWrites() {
     // Among names that differ in case only, deleting the first leaves the next.
     deleteFile(at("dup/X.TXT"));
     QCOMPARE(dirEntry(at("DUP/X.Txt"), 0), QStringLiteral("x.txt"));
+}
+
+void TestFileSystem::listedFoldersAnswerLookups() {
+    RunCache cache;
+    QCOMPARE(Listing(at("order/"), 0).names().size(), 5);
+    QCOMPARE(dirEntry(at("ORDER/z1"), 0), QStringLiteral("Z1"));
+    copyFile(at("gauges/a.gau"), at("ORDER/new.gau"));
+    QCOMPARE(dirEntry(at("order/NEW.GAU"), 0), QStringLiteral("new.gau"));
+    deleteFile(at("order/new.GAU"));
+    QCOMPARE(dirEntry(at("order/NEW.GAU"), 0), QString());
+    QCOMPARE(resolvePath(at("ORDER/B")), at("order/b"));
+    // Many listings later the folder is looked up as before.
+    for (const char* folder : {"GAUGES/", "dup/", "backup/", "Aircraft/", "Aircraft/Cessna/",
+                               "Aircraft/Cessna/panel/", "ORDER/"})
+        Listing(at(QLatin1String(folder)), 16);
+    writeBytes(at("dup/late.txt"), "");
+    QCOMPARE(dirEntry(at("ORDER/z1"), 0), QStringLiteral("Z1"));
+    QCOMPARE(dirEntry(at("DUP/LATE.TXT"), 0), QStringLiteral("late.txt"));
+    QCOMPARE(dirEntry(at("AIRCRAFT/CESSNA/PANEL/panel.cfg"), 0), QStringLiteral("Panel.CFG"));
+    QCOMPARE(dirEntry(at("dup/x.TXT"), 0), QStringLiteral("X.TXT"));
 }
 
 void TestFileSystem::cachedLookupsStayFast() {
