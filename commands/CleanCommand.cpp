@@ -90,12 +90,12 @@ QList<CleanItem> collectCheckedItems(MainForm& form) {
 } // namespace
 
 void Clean(MainForm& form) {
-    platform::ui::Message question;
-    question.text = QStringLiteral("Are you sure?");
-    question.title = QStringLiteral("Brimstow");
-    question.icon = platform::ui::Icon::Question;
-    question.buttons = platform::ui::Buttons::YesNo;
-    if (platform::ui::showMessage(&form, question) != platform::ui::Answer::Yes)
+    const platform::ui::Answer answer =
+        platform::ui::showMessage(&form, {.text = QStringLiteral("Are you sure?"),
+                                          .title = QStringLiteral("Brimstow"),
+                                          .icon = platform::ui::Icon::Question,
+                                          .buttons = platform::ui::Buttons::YesNo});
+    if (answer != platform::ui::Answer::Yes)
         return;
 
     const QList<CleanItem> items = collectCheckedItems(form);
@@ -120,12 +120,10 @@ void Clean(MainForm& form) {
     }
     form.flush();
 
-    platform::ui::Message done;
-    done.text = QStringLiteral("Operation complete");
-    done.title = QStringLiteral("Brimstow");
-    done.icon = platform::ui::Icon::Information;
-    done.buttons = platform::ui::Buttons::Ok;
-    platform::ui::showMessage(&form, done);
+    platform::ui::showMessage(&form, {.text = QStringLiteral("Operation complete"),
+                                      .title = QStringLiteral("Brimstow"),
+                                      .icon = platform::ui::Icon::Information,
+                                      .buttons = platform::ui::Buttons::Ok});
 
     form.clearList();
     form.setMsg(QString());

@@ -24,12 +24,10 @@ void Find(MainForm& form) {
     GauModule::LoadInstalledGauges(form, form.cPathFS2002);
 
     if (GauModule::FindMissingGauges(form) == 0) {
-        platform::ui::Message message;
-        message.text = QStringLiteral("There aren't missing gauges");
-        message.title = QStringLiteral("Brimstow");
-        message.icon = platform::ui::Icon::Information;
-        message.buttons = platform::ui::Buttons::Ok;
-        platform::ui::showMessage(&form, message);
+        platform::ui::showMessage(&form, {.text = QStringLiteral("There aren't missing gauges"),
+                                          .title = QStringLiteral("Brimstow"),
+                                          .icon = platform::ui::Icon::Information,
+                                          .buttons = platform::ui::Buttons::Ok});
         form.repaintAll();
         return;
     }

@@ -29,14 +29,13 @@ void Scan(MainForm& form) {
 
     GauModule::FillGaugeList(form);
     if (form.nGauToClean == 0) {
-        platform::ui::Message message;
-        message.text = QStringLiteral("There aren't gauges to remove...") + QChar(13) +
-                       QStringLiteral("Anyway, if you want to recover some disk space, you can "
-                                      "delete me. :-)");
-        message.title = QStringLiteral("Brimstow");
-        message.icon = platform::ui::Icon::Information;
-        message.buttons = platform::ui::Buttons::Ok;
-        platform::ui::showMessage(&form, message);
+        platform::ui::showMessage(
+            &form, {.text = QStringLiteral("There aren't gauges to remove...") + QChar(13) +
+                            QStringLiteral("Anyway, if you want to recover some disk space, you "
+                                           "can delete me. :-)"),
+                    .title = QStringLiteral("Brimstow"),
+                    .icon = platform::ui::Icon::Information,
+                    .buttons = platform::ui::Buttons::Ok});
         form.repaintAll();
         return;
     }

@@ -64,13 +64,14 @@ void missingForm::cmdWriteClick() {
         lines.append(lstMissing->item(i)->text());
     platform::fs::writeTextFile(reportPath(), lines);
 
-    platform::ui::Message message;
-    message.text = QStringLiteral("WRITTEN FILE ") +
-                   platform::upperCase(platform::displayPath(platform::programFolder())) +
-                   platform::kSep + QStringLiteral("MISSINGGAUGES.TXT");
-    message.icon = platform::ui::Icon::None;
-    message.buttons = platform::ui::Buttons::Ok;
-    platform::ui::showMessage(this, message);
+    // No title of its own: the box shows the application's name.
+    platform::ui::showMessage(
+        this, {.text = QStringLiteral("WRITTEN FILE ") +
+                       platform::upperCase(platform::displayPath(platform::programFolder())) +
+                       platform::kSep + QStringLiteral("MISSINGGAUGES.TXT"),
+               .title = QString(),
+               .icon = platform::ui::Icon::None,
+               .buttons = platform::ui::Buttons::Ok});
 }
 
 void missingForm::cmdOKClick() {
