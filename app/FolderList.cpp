@@ -100,10 +100,10 @@ void FolderList::fill() {
     const QString root = rootOf(path_);
     QString folder = root;
     int depth = 0;
-    auto add = [this](const QString& text, const QString& path, int depth, const QIcon& icon) {
+    auto add = [this](const QString& text, const QString& path, int level, const QIcon& icon) {
         auto* item = new QListWidgetItem(icon, text, this);
         item->setData(kPathRole, path);
-        item->setData(kDepthRole, depth);
+        item->setData(kDepthRole, level);
         return item;
     };
     QListWidgetItem* current = add(platform::displayPath(root), root, depth, openIcon);

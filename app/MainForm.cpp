@@ -60,7 +60,7 @@ void setTextColour(QWidget* widget, const QColor& colour) {
 MainForm::MainForm(QWidget* parent) : QMainWindow(parent) {
     initResources();
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral("Brimstow 3.5"));
+    setWindowTitle(QStringLiteral("Brimstow " BRIMSTOW_VERSION));
     setWindowIcon(QIcon(QStringLiteral(":/brimstow.png")));
     // Fixed single border with a close box only.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -60,7 +60,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
 
     const QFont heading = app::msSansSerif(9.75, true);
 
-    lblTitle = blackLabel(QStringLiteral("Brimstow 3.5"), this, "lblTitle");
+    lblTitle = blackLabel(QStringLiteral("Brimstow " BRIMSTOW_VERSION), this, "lblTitle");
     lblTitle->setFont(heading);
     lblTitle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     placeTwips(lblTitle, 120, 120, 5490, 285);

@@ -216,8 +216,8 @@ struct Totals {
 
 class Writer {
 public:
-    Writer(uint64_t seed, int aircraft, int gauges)
-        : rng{seed * 0x2545F4914F6CDD1Dull + 17}, nAircraft(aircraft), nGauges(gauges) {}
+    Writer(uint64_t seed, int aircraftCount, int gaugeCount)
+        : rng{seed * 0x2545F4914F6CDD1Dull + 17}, nAircraft(aircraftCount), nGauges(gaugeCount) {}
     int run(const fs::path& out);
 
 private:

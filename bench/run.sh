@@ -25,11 +25,7 @@ xvfb=$(command -v xvfb-run || true)
 [ -n "$xvfb" ] || echo "xvfb-run not found (Debian: apt-get install xvfb): no figures under X" >&2
 
 echo "building the release preset..." >&2
-if [ -f "$build/CMakeCache.txt" ]; then
-    cmake --preset release >/dev/null
-else
-    cmake --preset release -G Ninja >/dev/null
-fi
+cmake --preset release >/dev/null
 cmake --build "$build" --target brimstow-gen brimstow-bench >/dev/null
 gen=$build/bench/brimstow-gen
 bench=$build/bench/brimstow-bench

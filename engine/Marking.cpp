@@ -58,11 +58,11 @@ int MarkUnusedGauges(GauWindow& window, const QString& simulatorPath) {
             window.setMsgBottom(progressText(i, n, percentage));
         }
 
-        const bool known =
+        const bool isKnown =
             std::binary_search(knownBegin, knownEnd, name, [](const QString& a, const QString& b) {
                 return CompareForSort(a, b, false);
             });
-        if (!known) {
+        if (!isKnown) {
             totalBytes += platform::fs::fileLength(simulatorPath + QStringLiteral("GAUGES") +
                                                    platform::kSep + name + QStringLiteral(".GAU"));
             cGau[i] = QLatin1Char('*') + name;

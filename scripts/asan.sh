@@ -4,6 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh "$@"
-cmake --preset asan -G Ninja
+cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-cmake --preset dev -G Ninja
+cmake --preset dev
 cmake --build --preset dev --target brimstow
 scripts/make-sample.sh sample build/dev/app/brimstow
 WINEPREFIX="$PWD/sample/prefix" exec sample/program/brimstow

@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh "$@"
-cmake --preset ci -G Ninja
+cmake --preset ci
 cmake --build --preset ci
 ctest --preset ci
