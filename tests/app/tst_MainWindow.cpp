@@ -1,4 +1,5 @@
 #include "AppSandbox.h"
+#include <QAccessible>
 
 #include "app/DriveSelector.h"
 #include "app/FolderList.h"
@@ -93,14 +94,26 @@ void MainWindowTest::windowMatchesItsDesign() {
     QVERIFY(form.windowFlags() & Qt::WindowCloseButtonHint);
     QVERIFY(!form.windowIcon().isNull());
 
-    // Tests find every control by its name; screen readers read its text.
+    // Tests find every control by its object name; screen readers read what
+    // the accessibility interface names it, never that object name.
     for (const char* name : {"chkBackup", "lblBackupDir", "lblFS2002", "Drive", "Dir", "lblSpace",
                              "Shape1", "lblMsg", "lblMsgBottom", "cmdScan", "cmdClean", "cmdFind",
                              "chkAllPanels", "Label2", "Label3", "GauList"}) {
         QWidget* widget = form.findChild<QWidget*>(QLatin1String(name));
         QVERIFY2(widget, name);
-        QVERIFY2(widget->accessibleName() != QLatin1String(name), name);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY2(a, name);
+        QVERIFY2(a->text(QAccessible::Name) != QLatin1String(name), name);
     }
+    // Buttons and check boxes are read by their captions, without the "&".
+    const QList<std::pair<QWidget*, QString>> captions = {
+        {form.cmdScan, "Scan"},
+        {form.cmdClean, "Clean"},
+        {form.cmdFind, "Find"},
+        {form.chkBackup, "Backup to"},
+        {form.chkAllPanels, "Check all *.CFG files"}};
+    for (const auto& [widget, caption] : captions)
+        QCOMPARE(QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name), caption);
     for (const char* name : {"mnuEdit", "Exit", "mnuScan", "mnuClean", "mnuFind", "About"})
         QVERIFY2(form.findChild<QAction*>(QLatin1String(name)), name);
 

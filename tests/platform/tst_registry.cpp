@@ -234,15 +234,26 @@ void TestRegistry::handMadeFiles() {
 }
 
 void TestRegistry::malformedInputIsSafe() {
-    // Every cut of a real file, and a few broken lines: no crash, no hang.
+    // Every cut of a real file: the value is either whole or not there at
+    // all, never a part of the path that the cut happened to leave.
     const QByteArray wp64 = fixture("system.reg.wp64.excerpt");
-    for (qsizetype n = 0; n <= wp64.size(); ++n)
-        wine::parseRegistryString(wp64.left(n), kWow, QStringLiteral("Path"));
+    const QString whole = QStringLiteral("C:\\Program Files\\Microsoft Games\\FS2002\\");
+    int found = 0;
+    for (qsizetype n = 0; n <= wp64.size(); ++n) {
+        const auto value = wine::parseRegistryString(wp64.left(n), kWow, QStringLiteral("Path"));
+        if (value) {
+            QCOMPARE(*value, whole);
+            ++found;
+        }
+    }
+    QVERIFY(found > 0); // the uncut file at least
+    // Broken lines under the right key give no value.
     for (const char* bad : {"[", "[\\", "[a\\]", "\"", "\"Path\"", "\"Path\"=", "\"Path\"=\"\\",
                             "\"Path\"=\"\\x", "\"Path\"=hex(1):4", "\"Path\"=hex(1):zz,\\"}) {
         const QByteArray file = "[Software\\\\Wow6432Node\\\\" +
                                 kKey.toUtf8().replace("\\", "\\\\") + "]\n" + QByteArray(bad);
-        wine::parseRegistryString(file, kWow, QStringLiteral("Path"));
+        const auto value = wine::parseRegistryString(file, kWow, QStringLiteral("Path"));
+        QVERIFY2(!value, bad);
     }
 }
 
