@@ -1,8 +1,8 @@
 #include "Commands.h"
+#include "Runs.h"
 
 #include "app/FolderList.h"
 #include "app/MainForm.h"
-#include "engine/GauModule.h"
 #include "platform/core/Paths.h"
 #include "platform/gui/Dialogs.h"
 
@@ -13,21 +13,8 @@ namespace commands {
 void Scan(MainForm& form) {
     using platform::kSep;
 
-    GauModule::ResetForScan();
-    GauModule::LoadExclusionList();
-
-    form.clearList();
-    form.setSpace(QString());
-
     form.cPathFS2002 = form.Dir->path() + kSep;
-    GauModule::ScanPanelFolder(form, form.cPathFS2002 + QStringLiteral("AIRCRAFT") + kSep, false);
-    form.repaintAll();
-
-    form.setMsg(QStringLiteral("Retrieving .GAU files information..."));
-    GauModule::LoadInstalledGauges(form, form.cPathFS2002);
-    form.nGauToClean = GauModule::MarkUnusedGauges(form, form.cPathFS2002);
-
-    GauModule::FillGaugeList(form);
+    form.nGauToClean = scanInstallation(form, form.cPathFS2002, [&form] { form.repaintAll(); });
     if (form.nGauToClean == 0) {
         platform::ui::showMessage(
             &form, {.text = QStringLiteral("There aren't gauges to remove...") + QChar(13) +

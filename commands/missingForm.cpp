@@ -1,4 +1,5 @@
 #include "missingForm.h"
+#include "Runs.h"
 
 #include "app/Fonts.h"
 #include "engine/GauModule.h"
@@ -54,7 +55,7 @@ void missingForm::Load() {
 }
 
 QString missingForm::reportPath() {
-    return platform::programFolder() + platform::kSep + QStringLiteral("MISSINGGAUGES.TXT");
+    return commands::missingReportPath();
 }
 
 void missingForm::cmdWriteClick() {
@@ -62,16 +63,13 @@ void missingForm::cmdWriteClick() {
     const int count = lstMissing->count();
     for (int i = 0; i < count; ++i)
         lines.append(lstMissing->item(i)->text());
-    platform::fs::writeTextFile(reportPath(), lines);
+    commands::writeMissingReport(lines);
 
     // No title of its own: the box shows the application's name.
-    platform::ui::showMessage(
-        this, {.text = QStringLiteral("WRITTEN FILE ") +
-                       platform::upperCase(platform::displayPath(platform::programFolder())) +
-                       platform::kSep + QStringLiteral("MISSINGGAUGES.TXT"),
-               .title = QString(),
-               .icon = platform::ui::Icon::None,
-               .buttons = platform::ui::Buttons::Ok});
+    platform::ui::showMessage(this, {.text = commands::missingReportWrittenText(),
+                                     .title = QString(),
+                                     .icon = platform::ui::Icon::None,
+                                     .buttons = platform::ui::Buttons::Ok});
 }
 
 void missingForm::cmdOKClick() {

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "engine/GauWindow.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What Clean deletes and backs up, for the window's Clean and the command
+// line's alike: the plan is made before anything is touched, then every
+// copy is made, then every delete.
+namespace commands {
+
+// One checked gauge: its file, found once, and where its backup copy goes.
+struct CleanItem {
+    QString name;   // the gauge list's text
+    QString source; // the file on disk, as resolved
+    QString backup; // "" when backup is off
+    qint64 bytes = 0;
+};
+
+// Resolves every checked gauge (list texts, in list order) of the simulator
+// folder `simulatorPath` (with its trailing separator) to one file. Names
+// that reach the same file are kept once. `backupFolder` is "" when backup
+// is off. Throws platform::Error, before anything is copied or deleted, when
+// a gauge file is gone, when a backup copy would land on its own source (the
+// GAUGES folder chosen as backup folder) or when two gauges would be backed
+// up to one file.
+QList<CleanItem> planClean(const QStringList& checkedNames, const QString& simulatorPath,
+                           const QString& backupFolder);
+
+// The backup pass: copies every item that has a backup target, in order,
+// showing "Saving gauge NAME". Throws at the first failure, before any
+// delete.
+void backUpGauges(GauWindow& window, const QList<CleanItem>& items);
+
+// The delete pass: deletes every item's file in order, showing "Deleting
+// gauge NAME"; a read-only file is made writable first. Throws at the first
+// failure; the files before it are gone, the rest stay.
+void deleteGauges(GauWindow& window, const QList<CleanItem>& items);
+
+// The byte total of `items`.
+qint64 totalBytes(const QList<CleanItem>& items);
+
+} // namespace commands
