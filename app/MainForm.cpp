@@ -431,6 +431,14 @@ void MainForm::setListItemChecked(int index, bool checked) {
         item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
 }
 
+void MainForm::setListItemDescription(int index, const QString& text) {
+    if (QListWidgetItem* item = GauList->item(index)) {
+        item->setToolTip(text);
+        // A tool tip alone is not exposed to screen readers.
+        item->setData(Qt::AccessibleDescriptionRole, text);
+    }
+}
+
 // The list reports every change of an item; the item-check event is the
 // change of its check mark, by a click, the space bar or code.
 void MainForm::gauListItemChanged(QListWidgetItem* item) {

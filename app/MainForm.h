@@ -108,6 +108,7 @@ public:
     void addListItem(const QString& text) override;
     int listCount() const override;
     void setListItemChecked(int index, bool checked) override;
+    void setListItemDescription(int index, const QString& text) override;
     bool yield() override;
 
 protected:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,23 @@ public:
 
 private:
     QSet<QString> set_;
+    mutable QString key_;
+};
+
+// A map from name to position, searched with a view in the same way.
+class NameIndex {
+public:
+    void reserve(qsizetype n) { map_.reserve(n); }
+    void insert(const QString& name, int position) { map_.insert(name, position); }
+    // The position of `name`, or -1.
+    int find(QStringView name) const {
+        key_.resize(name.size());
+        std::copy(name.begin(), name.end(), key_.begin());
+        return map_.value(key_, -1);
+    }
+
+private:
+    QHash<QString, int> map_;
     mutable QString key_;
 };
 

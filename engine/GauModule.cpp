@@ -22,6 +22,8 @@ void ResetForScan() {
     resetInstalledGauges();
     colGauUsed.clear();
     colGauPanel.clear();
+    colPanelFiles.clear();
+    colGauPanels.clear();
     cSysGau = QStringList(2);
     nSysGau = 0;
 }
@@ -31,6 +33,8 @@ void ResetForFind() {
     colGauUsed.clear();
     colGauMissing.clear();
     colGauPanel.clear();
+    colPanelFiles.clear();
+    colGauPanels.clear();
 }
 
 QString DirEntry(const QString& path, int mask) {

@@ -2,6 +2,8 @@
 
 #include "GauWindow.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -24,8 +26,14 @@ inline QStringList cGau; // installed gauges; "*" prefix = unused
 inline int nGau = 0;
 inline int nGauMax = 0;
 inline int nGauUnused = 0;
-inline QStringList colGauUsed;    // names panels use, order of first sight
-inline QStringList colGauPanel;   // parallel: panel file of first sight
+inline QStringList colGauUsed;  // names panels use, order of first sight
+inline QStringList colGauPanel; // parallel: panel file of first sight
+// Every panel file that named a recorded name, in the order they were read,
+// each once; colGauPanels[k] lists, in the order found, the positions in
+// colPanelFiles of every panel file naming colGauUsed[k]. One position per
+// panel file and name, so these grow with the gauge lines read.
+inline QStringList colPanelFiles;
+inline QList<QList<int>> colGauPanels;
 inline QStringList colGauMissing; // report lines of the latest Find
 inline bool bFillingList = false;
 
@@ -65,5 +73,17 @@ void FillGaugeList(GauWindow& window);
 // GAUGES folder the latest LoadInstalledGauges listed holds NAME.CAB (any
 // letter case) at its top level; a name holding a separator matches neither.
 int FindMissingGauges(GauWindow& window);
+
+// The position in colGauUsed of each recorded name.
+QHash<QString, int> UsedNamePositions();
+
+// What a gauge list item tells about its gauge: "<file name>, <bytes> bytes"
+// (the name alone when the file could not be measured, bytes < 0), then
+// either "No panel uses this gauge" or "Used by N panel file(s):" with the
+// first ten of `panels` (positions in colPanelFiles) and "and K more".
+QString DescribeGauge(const QString& fileName, qint64 bytes, const QList<int>& panels);
+
+// How many panel files name the installed gauge `name` (upper case).
+int PanelCountOf(const QHash<QString, int>& positions, const QString& name);
 
 } // namespace GauModule

@@ -30,6 +30,13 @@ public:
     virtual int listCount() const = 0;
     // Raises the list's item-check event as a user's click does.
     virtual void setListItemChecked(int index, bool checked) = 0;
+    // What the item at `index` tells about its gauge (tool tip and the
+    // description accessibility tools read). A window without either may
+    // pass it over.
+    virtual void setListItemDescription(int index, const QString& text) {
+        (void)index;
+        (void)text;
+    }
 
     // Gives the event loop a turn; true means the window is closing and the
     // engine must stop at once.

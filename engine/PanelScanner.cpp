@@ -14,7 +14,7 @@ namespace fs = platform::fs;
 // What one top-level scan keeps beside the module lists.
 struct ScanRun {
     fs::RunCache cache;
-    detail::NameSet used;     // the names of colGauUsed, for the duplicate test
+    detail::NameIndex used;   // the names of colGauUsed and their positions
     detail::NameSet excluded; // slots 1..nSysGau of cSysGau
     QSet<QString> entered;    // identities of the folders entered so far
     QString line;             // reader and parser buffers, reused line after line
@@ -41,6 +41,10 @@ QString panelPattern(const GauWindow& window) {
 
 void readPanelFile(ScanRun& run, const QString& panelPath, bool bFindMode) {
     fs::TextReader reader(panelPath);
+    // The panel's position in colPanelFiles, given when it first names a
+    // recorded name. A panel is read in one go, so a name it already named
+    // ends with this position.
+    int panel = -1;
     while (reader.readLine(run.line)) {
         VisitGaugeLineNames(run.line, bFindMode, run.text, run.ends, [&](QStringView name) {
             // A scan-mode line of n parts yields n names of growing length.
@@ -51,12 +55,25 @@ void readPanelFile(ScanRun& run, const QString& panelPath, bool bFindMode) {
                 return;
             // Both tests are plain membership: a walk until the first equal
             // name gives the same answer.
-            if (run.used.contains(name) || run.excluded.contains(name))
+            if (run.excluded.contains(name))
                 return;
-            const QString recorded = name.toString();
-            run.used.insert(recorded);
-            colGauUsed.append(recorded);
-            colGauPanel.append(panelPath);
+            int k = run.used.find(name);
+            if (k < 0) {
+                const QString recorded = name.toString();
+                k = int(colGauUsed.size());
+                run.used.insert(recorded, k);
+                colGauUsed.append(recorded);
+                colGauPanel.append(panelPath);
+            }
+            if (panel < 0) {
+                panel = int(colPanelFiles.size());
+                colPanelFiles.append(panelPath);
+            }
+            if (colGauPanels.size() <= k)
+                colGauPanels.resize(k + 1);
+            QList<int>& panels = colGauPanels[k];
+            if (panels.isEmpty() || panels.last() != panel)
+                panels.append(panel);
         });
     }
 }
@@ -120,8 +137,8 @@ void scanFolder(GauWindow& window, ScanRun& run, const QString& cFolder, bool bF
 void ScanPanelFolder(GauWindow& window, const QString& cFolder, bool bFindMode) {
     ScanRun run;
     run.used.reserve(colGauUsed.size());
-    for (const QString& name : colGauUsed)
-        run.used.insert(name);
+    for (qsizetype k = 0; k < colGauUsed.size(); ++k)
+        run.used.insert(colGauUsed[k], int(k));
     run.excluded = detail::setOfSlots(cSysGau, detail::filledSlots(cSysGau, nSysGau));
     scanFolder(window, run, cFolder, bFindMode, false);
     window.flush();

@@ -45,6 +45,8 @@ private Q_SLOTS:
     void workedExampleEndsWithUnusedGaugeCheckedAndFocused_data();
     void workedExampleEndsWithUnusedGaugeCheckedAndFocused();
     void withoutUnusedGaugeTellsSoAndLeavesListAlone();
+    void itemsTellWhichPanelsUseThem_data();
+    void itemsTellWhichPanelsUseThem();
 };
 
 void ScanCommandTest::workedExampleEndsWithUnusedGaugeCheckedAndFocused_data() {
@@ -148,6 +150,58 @@ void ScanCommandTest::withoutUnusedGaugeTellsSoAndLeavesListAlone() {
     QVERIFY(!form.cmdClean->isEnabled());
     QVERIFY(form.mnuClean->isEnabled());
     QCOMPARE(form.lblSpace->text(), QString());
+}
+
+void ScanCommandTest::itemsTellWhichPanelsUseThem_data() {
+    QTest::addColumn<int>("aircraft"); // panels naming SHARED, one per aircraft
+    QTest::addColumn<int>("listed");   // panel paths the tip lists
+    QTest::newRow("worked example") << 0 << 0;
+    QTest::newRow("one panel") << 1 << 1;
+    QTest::newRow("ten panels") << 10 << 10;
+    QTest::newRow("panel-heavy") << 13 << 10;
+}
+
+void ScanCommandTest::itemsTellWhichPanelsUseThem() {
+    QFETCH(int, aircraft);
+    QFETCH(int, listed);
+    SimFixture sim;
+    sim.exclusions({"sim_icons", "Bendix"});
+    sim.panel("C172/panel/panel.cfg", {"Cessna", "Bendix", "Cessna!Airspeed"});
+    for (int i = 0; i < aircraft; ++i)
+        sim.panel(QStringLiteral("A%1/panel/panel.cfg").arg(i, 2, 10, QLatin1Char('0')),
+                  {"Shared", "Shared!Needle"});
+    sim.gauge("Cessna.gau", 1200);
+    sim.gauge("bendix.GAU", 700);
+    sim.gauge("Old_Radio.gau", 50000);
+    sim.gauge("shared.GAU", 300);
+    Seam seam;
+    TestForm form;
+    form.openFolder(sim.fs2002());
+    form.cmdScan->click();
+    QCOMPARE(form.items(), QStringList({"CESSNA", "OLD_RADIO", "SHARED"}));
+
+    const QString panels = form.cPathFS2002 + "AIRCRAFT" + platform::kSep;
+    const auto panelOf = [&](const QString& folder) {
+        return panels + folder + platform::kSep + "PANEL" + platform::kSep + "PANEL.CFG";
+    };
+    QStringList shared{"shared.GAU, 300 bytes"};
+    if (aircraft == 0) {
+        shared << "No panel uses this gauge";
+    } else {
+        shared << QStringLiteral("Used by %1 panel file(s):").arg(aircraft);
+        for (int i = 0; i < listed; ++i)
+            shared << panelOf(QStringLiteral("A%1").arg(i, 2, 10, QLatin1Char('0')));
+        if (aircraft > listed)
+            shared << QStringLiteral("and %1 more").arg(aircraft - listed);
+    }
+    const QStringList expected{
+        "Cessna.gau, 1200 bytes\nUsed by 1 panel file(s):\n" + panelOf("C172"),
+        "Old_Radio.gau, 50000 bytes\nNo panel uses this gauge", shared.join('\n')};
+    for (int i = 0; i < form.GauList->count(); ++i) {
+        const QListWidgetItem* item = form.GauList->item(i);
+        QCOMPARE(item->toolTip(), expected[i]);
+        QCOMPARE(item->data(Qt::AccessibleDescriptionRole).toString(), expected[i]);
+    }
 }
 
 QTEST_MAIN(ScanCommandTest)

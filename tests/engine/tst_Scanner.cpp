@@ -67,6 +67,8 @@ private Q_SLOTS:
     void init();
 
     void entersSubfoldersFirstAndPassesOverTheRightOnes();
+    void everyPanelNamingANameIsKeptOnce_data();
+    void everyPanelNamingANameIsKeptOnce();
     void onlyPanelCfgWhenAllPanelsIsUnchecked();
     void allPanelsIsReadAtEachFile();
     void findModeRecordsTheGaugeFileOnly();
@@ -140,6 +142,37 @@ void TestScanner::entersSubfoldersFirstAndPassesOverTheRightOnes() {
     // One yield per listed panel file: the skipped cfg files are listed too.
     QCOMPARE(window.yields, 9);
     QCOMPARE(window.log.last(), QStringLiteral("flush"));
+}
+
+void TestScanner::everyPanelNamingANameIsKeptOnce_data() {
+    QTest::addColumn<bool>("findMode");
+    QTest::newRow("scan") << false;
+    QTest::newRow("find") << true;
+}
+
+// Each panel file is kept once, by position; a name lists each panel that
+// names it once, however many of its lines do, in the order read.
+void TestScanner::everyPanelNamingANameIsKeptOnce() {
+    QFETCH(bool, findMode);
+    panel(QStringLiteral("A/panel.cfg"), {"Shared", "Shared!Needle", "Shared", "OnlyA"});
+    panel(QStringLiteral("B/panel.cfg"), {"Other"});
+    panel(QStringLiteral("C/panel.cfg"), {"shared!Needle"});
+    Recorder window;
+    ScanPanelFolder(window, aircraft, findMode);
+
+    const QString a = aircraft + "A/PANEL.CFG", b = aircraft + "B/PANEL.CFG",
+                  c = aircraft + "C/PANEL.CFG";
+    QCOMPARE(colPanelFiles, (QStringList{a, b, c}));
+    using Panels = QList<QList<int>>;
+    if (findMode) {
+        QCOMPARE(colGauUsed, (QStringList{"SHARED", "ONLYA", "OTHER"}));
+        QCOMPARE(colGauPanels, (Panels{{0, 2}, {0}, {1}}));
+        QCOMPARE(colGauPanel, (QStringList{a, a, b}));
+    } else {
+        QCOMPARE(colGauUsed, (QStringList{"SHARED", "SHARED.NEEDLE", "ONLYA", "OTHER"}));
+        QCOMPARE(colGauPanels, (Panels{{0, 2}, {0, 2}, {0}, {1}}));
+        QCOMPARE(colGauPanel, (QStringList{a, a, a, b}));
+    }
 }
 
 void TestScanner::onlyPanelCfgWhenAllPanelsIsUnchecked() {
