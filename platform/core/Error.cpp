@@ -1,6 +1,7 @@
 #include "Error.h"
 
-#include <QDir>
+#include "Paths.h"
+
 #include <cstring>
 
 #ifdef _WIN32
@@ -26,7 +27,7 @@ Error Error::withReason(int number, const QString& what, const QString& path,
                         const QString& reason) {
     QString text = what;
     if (!path.isEmpty())
-        text += QLatin1Char(' ') + QDir::toNativeSeparators(path);
+        text += QLatin1Char(' ') + displayPath(path);
     return Error(number, text + QStringLiteral(": ") + reason);
 }
 

@@ -5,7 +5,9 @@
 
 #include <QHash>
 #include <QList>
+#ifdef _WIN32
 #include <QSaveFile>
+#endif
 #include <QStringEncoder>
 #include <algorithm>
 #include <cerrno>
@@ -151,7 +153,7 @@ struct FolderEntries {
     QHash<QString, QList<CachedEntry>> byUpper;
 
     void add(const QString& name, bool isDir, bool system = false) {
-        QList<CachedEntry>& bucket = byUpper[upperCase(name)];
+        QList<CachedEntry>& bucket = byUpper[nameKey(name)];
         for (CachedEntry& e : bucket) {
             if (e.name == name) {
                 e.isDir = isDir;
@@ -166,7 +168,7 @@ struct FolderEntries {
     }
 
     void remove(const QString& name) {
-        auto it = byUpper.find(upperCase(name));
+        auto it = byUpper.find(nameKey(name));
         if (it == byUpper.end())
             return;
         it->removeIf([&](const CachedEntry& e) { return e.name == name; });
@@ -256,7 +258,7 @@ template <typename Admit> Found findIn(const QString& folder, const QString& nam
     if (name.isEmpty())
         return {};
     if (FolderEntries* entries = cachedFolder(folder)) {
-        auto bucket = entries->byUpper.constFind(upperCase(name));
+        auto bucket = entries->byUpper.constFind(nameKey(name));
         if (bucket == entries->byUpper.constEnd())
             return {};
         for (const CachedEntry& e : *bucket)
@@ -279,11 +281,10 @@ template <typename Admit> Found findIn(const QString& folder, const QString& nam
     QList<os::RawEntry> raw;
     if (os::listFolder(ioFolder(folder), raw) != 0)
         return {};
-    const QString upper = upperCase(name);
+    const QString key = nameKey(name);
     Found best;
     for (const os::RawEntry& e : raw) {
-        if (e.name.size() != name.size() || upperCase(e.name) != upper ||
-            !admit(e.name, e.isDir, e.system))
+        if (nameKey(e.name) != key || !admit(e.name, e.isDir, e.system))
             continue;
         if (best.name.isEmpty() || QString::compare(e.name, best.name, Qt::CaseSensitive) < 0)
             best = {e.name, e.isDir, e.system};
@@ -402,16 +403,6 @@ QString existingOrThrow(const QString& path, const QString& what) {
     return resolved;
 }
 
-// QSaveFile keeps no error number of its own; on Linux errno still holds the
-// failed call's.
-int saveError(int fallback) {
-#ifdef _WIN32
-    return fallback;
-#else
-    return errno ? errno : fallback;
-#endif
-}
-
 struct CopyFailure {
     qint64 bytes = -1;
     int err = 0;
@@ -454,7 +445,7 @@ Listing::Listing(const QString& pattern, int mask) {
     for (os::RawEntry& e : raw) {
         if (e.hidden || e.system || isHiddenName(e.name) || (e.isDir && !folders))
             continue;
-        QString upper = upperCase(e.name);
+        QString upper = nameKey(e.name);
         if (!matchesPattern(upper, upperPattern))
             continue;
         items.append(Item{std::move(upper), std::move(e.name), e.isDir});
@@ -475,7 +466,7 @@ Listing Listing::filtered(const QString& namePattern, int mask) const {
     const bool folders = (mask & attrDirectory) != 0;
     const QString upperPattern = upperCase(namePattern);
     for (qsizetype i = 0; i < names_.size(); ++i) {
-        if ((folders_.at(i) && !folders) || !matchesPattern(upperCase(names_.at(i)), upperPattern))
+        if ((folders_.at(i) && !folders) || !matchesPattern(nameKey(names_.at(i)), upperPattern))
             continue;
         out.names_.append(names_.at(i));
         out.folders_.append(folders_.at(i));
@@ -609,18 +600,14 @@ void writeTextFile(const QString& path, const QStringList& lines) {
     Target target;
     if (const int err = locateTarget(path, target))
         throw Error::fromErrno(err, what, path);
-    // QSaveFile would only report that it may not write there.
+    // The save would only report that it may not write there.
     if (target.exists && target.isDir)
         throw Error::fromErrno(os::kIsFolder, what, path);
-    QSaveFile file(target.path());
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error::fromErrno(saveError(os::kAccess), what, path);
 #ifdef _WIN32
+    QSaveFile file(target.path());
+    if (!file.open(QIODevice::WriteOnly))
+        throw Error::fromErrno(os::kAccess, what, path);
     QStringEncoder encoder(QStringEncoder::System);
-#else
-    QStringEncoder encoder(QStringEncoder::Utf8);
-#endif
     const QString lineEnd = QStringLiteral("\r\n");
     QByteArray chunk;
     for (const QString& line : lines) {
@@ -628,15 +615,25 @@ void writeTextFile(const QString& path, const QStringList& lines) {
         chunk += encoder.encode(lineEnd);
         if (chunk.size() >= 1 << 16) {
             if (file.write(chunk) != chunk.size())
-                throw Error::fromErrno(saveError(os::kIoError), what, path);
+                throw Error::fromErrno(os::kIoError, what, path);
             chunk.clear();
         }
     }
     if (!chunk.isEmpty() && file.write(chunk) != chunk.size())
-        throw Error::fromErrno(saveError(os::kIoError), what, path);
-    errno = 0;
+        throw Error::fromErrno(os::kIoError, what, path);
     if (!file.commit())
-        throw Error::fromErrno(saveError(os::kIoError), what, path);
+        throw Error::fromErrno(os::kIoError, what, path);
+#else
+    // UTF-8, except that a path's bytes that are not UTF-8 are written as they
+    // are, so every path in the file names what exists.
+    QByteArray data;
+    for (const QString& line : lines) {
+        data += toNative(line);
+        data += "\r\n";
+    }
+    if (const int err = os::writeReplacing(target.folder, target.name, data))
+        throw Error::fromErrno(err, what, path);
+#endif
     noteAdded(target.folder, target.name, false);
 }
 

@@ -9,8 +9,27 @@
 // The file system as the program sees it: every lookup ignores letter case,
 // as Windows does, also on a case-sensitive Linux file system. Each path
 // component is matched exactly first, else against the first name in listing
-// order that equals it case-blind. Operations that fail throw platform::Error.
+// order whose nameKey equals its own. Operations that fail throw platform::Error.
 namespace platform::fs {
+
+// Native names. On Linux a name is bytes, usually UTF-8. A byte that is no
+// part of valid UTF-8 (an old archive's Windows-1252 "R\xe9gulateur.gau") is
+// kept in the QString as a code point of its own, U+DC80 + byte, and turns
+// back into that byte on the way to the system, so every name a listing
+// returns opens the entry it came from. Only this layer's calls take such
+// names; Qt's own file classes would lose the bytes.
+QString fromNative(const char* bytes, qsizetype size);
+QString fromNative(const QByteArray& bytes);
+QByteArray toNative(const QString& text);
+// Whether `text` holds bytes that are not UTF-8.
+bool hasRawBytes(const QString& text);
+// The name as it is compared and shown: a name with such bytes reads as
+// Windows-1252 as a whole (as a panel file in such bytes is read); any other
+// name is itself. On Windows every name is itself.
+QString readableName(const QString& name);
+// What names are compared by: the readable name upper-cased. Two entries with
+// the same key are twins.
+QString nameKey(const QString& name);
 
 enum Attribute : int {
     attrNormal = 0,
@@ -115,7 +134,8 @@ private:
 };
 
 // Writes `lines`, each followed by CR LF, replacing the file atomically
-// (never half-written). UTF-8 on Linux, the ANSI code page on Windows.
+// (never half-written). UTF-8 on Linux (where the bytes of a name that are
+// not UTF-8 are written as they are), the ANSI code page on Windows.
 void writeTextFile(const QString& path, const QStringList& lines);
 
 // While a RunCache lives, what folders hold is cached (only folders looked up

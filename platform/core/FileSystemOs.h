@@ -74,6 +74,13 @@ QString folderIdentity(const QString& path);
 int copyReplacing(const QString& source, const QString& folder, const QString& name,
                   qint64 failAfterBytes, int failErr);
 
+#ifndef _WIN32
+// Replaces folder/name by `data` through a temporary file beside it that is
+// then renamed over the target; the target keeps its permissions, a new
+// file gets the usual ones (0666 less the umask).
+int writeReplacing(const QString& folder, const QString& name, const QByteArray& data);
+#endif
+
 int removeFile(const QString& path);
 int makeFolder(const QString& path);
 

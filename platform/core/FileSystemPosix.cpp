@@ -2,8 +2,8 @@
 
 #include "FileSystem.h"
 
-#include <QFile>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,7 +15,7 @@ namespace platform::fs::os {
 namespace {
 
 QByteArray native(const QString& path) {
-    return QFile::encodeName(path);
+    return toNative(path);
 }
 
 // stat, or lstat for a dangling link, which then counts as a file.
@@ -112,7 +112,7 @@ int listFolder(const QString& folder, QList<RawEntry>& entries) {
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
             continue;
         RawEntry entry;
-        entry.name = QFile::decodeName(n);
+        entry.name = fromNative(n, qsizetype(std::strlen(n)));
         entry.hidden = n[0] == '.';
         switch (e->d_type) {
         case DT_DIR:
@@ -224,6 +224,36 @@ int copyReplacing(const QString& source, const QString& folder, const QString& n
     if (::close(out) != 0 && err == 0)
         err = errno;
     if (err == 0 && ::rename(temp.constData(), (dir + native(name)).constData()) != 0)
+        err = errno;
+    if (err != 0)
+        ::unlink(temp.constData());
+    return err;
+}
+
+int writeReplacing(const QString& folder, const QString& name, const QByteArray& data) {
+    QByteArray dir = native(folder.isEmpty() ? QStringLiteral(".") : folder);
+    if (!dir.endsWith('/'))
+        dir += '/';
+    const QByteArray target = dir + native(name);
+    mode_t mode = 0;
+    struct stat st;
+    if (::stat(target.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    QByteArray temp = dir + '.' + native(name) + ".XXXXXX";
+    const int out = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (out < 0)
+        return errno;
+    int err = writeAll(out, data.constData(), data.size());
+    if (err == 0 && ::fchmod(out, mode) != 0)
+        err = errno;
+    if (::close(out) != 0 && err == 0)
+        err = errno;
+    if (err == 0 && ::rename(temp.constData(), target.constData()) != 0)
         err = errno;
     if (err != 0)
         ::unlink(temp.constData());

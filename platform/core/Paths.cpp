@@ -1,5 +1,7 @@
 #include "Paths.h"
 
+#include "FileSystem.h"
+
 #include <QCoreApplication>
 #include <QDir>
 
@@ -37,7 +39,7 @@ QString lowerCase(const QString& text) {
 }
 
 QString displayPath(const QString& path) {
-    return QDir::toNativeSeparators(path);
+    return QDir::toNativeSeparators(fs::readableName(path));
 }
 
 QString withTrailingSep(const QString& folder) {

@@ -22,7 +22,8 @@ void setProgramFolderForTesting(const QString& folder);
 QString upperCase(const QString& text);
 QString lowerCase(const QString& text);
 
-// A path as the user should see it (native separators).
+// A path as the user should see it (native separators; a name whose bytes
+// are not UTF-8 in its Windows-1252 reading).
 QString displayPath(const QString& path);
 
 // Ensures a trailing separator (the folder list gives none except at a root).

@@ -223,10 +223,19 @@ std::optional<QString> readRegistryString(const QString& systemRegPath, const QS
 }
 
 QString prefixPath() {
+#ifdef _WIN32
     const QString prefix = qEnvironmentVariable("WINEPREFIX");
     if (!prefix.isEmpty())
         return prefix;
     return QDir::homePath() + QStringLiteral("/.wine");
+#else
+    // Taken as bytes: a prefix whose name is not UTF-8 is still found.
+    const QByteArray prefix = qgetenv("WINEPREFIX");
+    if (!prefix.isEmpty())
+        return fs::fromNative(prefix);
+    const QByteArray home = qgetenv("HOME");
+    return (home.isEmpty() ? QDir::homePath() : fs::fromNative(home)) + QStringLiteral("/.wine");
+#endif
 }
 
 namespace {
@@ -244,11 +253,11 @@ QString dosDeviceTarget(const QString& prefix, QChar letter) {
         if (info.exists())
             return QDir::cleanPath(link);
 #else
-        const QByteArray raw = QFile::encodeName(link);
+        const QByteArray raw = fs::toNative(link);
         char buf[4096];
         const ssize_t n = ::readlink(raw.constData(), buf, sizeof buf);
         if (n > 0 && static_cast<size_t>(n) < sizeof buf) {
-            QString target = QFile::decodeName(QByteArray(buf, static_cast<qsizetype>(n)));
+            QString target = fs::fromNative(buf, static_cast<qsizetype>(n));
             if (!target.startsWith(QLatin1Char('/')))
                 target = devices + target;
             return QDir::cleanPath(target);

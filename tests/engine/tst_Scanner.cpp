@@ -2,11 +2,14 @@
 
 #include "engine/GauModule.h"
 #include "platform/core/Error.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstdio>
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,7 +81,7 @@ private Q_SLOTS:
     void startingFolderThatCannotBeListed();
     void emptyFolderShowsItsStatus();
     void unreadablePanelFileIsAnError();
-    void unreachableSubfolderIsAnError();
+    void subfolderNamedInOtherBytesIsScanned();
     void stopsWhenTheWindowCloses();
     void realPanelFilesYieldTheirGauges();
     void scanEndToEnd();
@@ -283,17 +286,22 @@ void TestScanner::unreadablePanelFileIsAnError() {
     QVERIFY_THROWS_EXCEPTION(platform::Error, ScanPanelFolder(window, aircraft, false));
 }
 
-// A folder whose name the system cannot be given back (bytes that are no
-// UTF-8) is listed, but scanning it would silently drop its gauges.
-void TestScanner::unreachableSubfolderIsAnError() {
+// A folder whose name is not UTF-8 (an archive unpacked from Windows-1252) is
+// entered like any other, and its panel's gauges count.
+void TestScanner::subfolderNamedInOtherBytesIsScanned() {
 #ifdef Q_OS_WIN
     QSKIP("names on Windows are always UTF-16");
 #else
-    const QByteArray folder = QFile::encodeName(disk) + "Bad\xff\xfeName";
+    const QByteArray folder = platform::fs::toNative(disk) + "R\xe9gulateur";
     QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+    const QByteArray file = folder + "/panel.cfg";
+    FILE* f = std::fopen(file.constData(), "wb");
+    QVERIFY(f);
+    std::fputs("gauge00=Inside!Dial, 1,2,3\r\n", f);
+    std::fclose(f);
     Recorder window;
-    QVERIFY_THROWS_EXCEPTION(platform::Error, ScanPanelFolder(window, aircraft, false));
-    QVERIFY(::rmdir(folder.constData()) == 0);
+    ScanPanelFolder(window, aircraft, false);
+    QCOMPARE(colGauUsed, (QStringList{"INSIDE", "INSIDE.DIAL"}));
 #endif
 }
 

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -91,6 +92,9 @@ private Q_SLOTS:
     void writeTextFileWritesCrLf();
     void specialFilesAreNeverOpened();
     void targetsThatAreNoFilesSayWhy();
+    void nativeNamesRoundTrip_data();
+    void nativeNamesRoundTrip();
+    void namesInOtherBytesAreUsable();
 };
 
 void TestFileSystem::init() {
@@ -576,6 +580,79 @@ void TestFileSystem::targetsThatAreNoFilesSayWhy() {
     }
     QVERIFY(QFileInfo(at("backup")).isDir());
     QCOMPARE(readBytes(at("fs2002.EXE")), QByteArray("MZ"));
+}
+
+void TestFileSystem::nativeNamesRoundTrip_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("readable"); // "" when the name is itself
+
+    QTest::newRow("ascii") << QByteArray("Cessna.gau") << QString();
+    QTest::newRow("utf-8") << QByteArray("R\xc3\xa9gulateur.gau") << QString();
+    QTest::newRow("windows-1252") << QByteArray("R\xe9gulateur.gau")
+                                  << QStringLiteral("R\u00e9gulateur.gau");
+    QTest::newRow("euro sign and quotes")
+        << QByteArray("\x80 \x93x\x94") << QStringLiteral("\u20ac \u201cx\u201d");
+    QTest::newRow("cut sequence at the end") << QByteArray("ab\xc3") << QStringLiteral("ab\u00c3");
+    QTest::newRow("overlong slash") << QByteArray("\xc0\xaf") << QStringLiteral("\u00c0\u00af");
+    QTest::newRow("encoded surrogate")
+        << QByteArray("\xed\xa0\x80") << QStringLiteral("\u00ed\u00a0\u20ac");
+    QTest::newRow("valid and invalid mixed")
+        << QByteArray("caf\xc3\xa9\xe9") << QStringLiteral("caf\u00c3\u00a9\u00e9");
+    QByteArray every;
+    for (int b = 1; b < 256; ++b)
+        if (b != '/')
+            every.append(char(b));
+    QTest::newRow("every byte") << every << QString();
+}
+
+void TestFileSystem::nativeNamesRoundTrip() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, readable);
+    const QString name = fromNative(bytes);
+    QCOMPARE(toNative(name), bytes);
+    if (!readable.isEmpty())
+        QCOMPARE(readableName(name), readable);
+    else if (QByteArray(QTest::currentDataTag()) != "every byte")
+        QCOMPARE(readableName(name), QString::fromUtf8(bytes));
+    QCOMPARE(nameKey(name), upperCase(readableName(name)));
+}
+
+// A name in Windows-1252 bytes is listed, found by its reading in any letter
+// case, measured, copied, written and deleted, and its bytes stay as they are.
+void TestFileSystem::namesInOtherBytesAreUsable() {
+    const QByteArray folder = toNative(root_) + "/Gauges \xc9t\xe9";
+    QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+    const QByteArray file = folder + "/R\xe9gulateur.gau";
+    FILE* f = std::fopen(file.constData(), "wb");
+    QVERIFY(f);
+    std::fputs("12345", f);
+    std::fclose(f);
+    withAndWithoutCache([&] {
+        const QString asRead = root_ + QStringLiteral("/GAUGES \u00c9T\u00c9/R\u00c9GULATEUR.GAU");
+        QCOMPARE(resolvePath(asRead), fromNative(file));
+        QCOMPARE(Listing(fromNative(folder) + QStringLiteral("/*.GAU"), maskFiles).names(),
+                 QStringList{fromNative("R\xe9gulateur.gau")});
+        QCOMPARE(fileLength(asRead), 5);
+        QCOMPARE(displayPath(fromNative(file)),
+                 root_ + QStringLiteral("/Gauges \u00c9t\u00e9/R\u00e9gulateur.gau"));
+    });
+    const QString copy = fromNative(folder + "/Copie \xe9.gau");
+    copyFile(fromNative(file), copy);
+    QCOMPARE(fileLength(copy), 5);
+    writeTextFile(fromNative(folder + "/report.txt"), {fromNative("x [" + file + "]")});
+    struct stat st;
+    QCOMPARE(::stat((folder + "/report.txt").constData(), &st), 0);
+    QCOMPARE(qint64(st.st_size), qint64(("x [" + file + "]\r\n").size()));
+    try {
+        deleteFile(fromNative(folder + "/Absent \xe9.gau"));
+        QFAIL("deleting a missing file succeeded");
+    } catch (const Error& e) {
+        QVERIFY2(e.description().contains(QStringLiteral("Absent \u00e9.gau")),
+                 qPrintable(e.description()));
+    }
+    deleteFile(fromNative(file));
+    deleteFile(copy);
+    QCOMPARE(::access(file.constData(), F_OK), -1);
 }
 
 QTEST_GUILESS_MAIN(TestFileSystem)
