@@ -302,6 +302,9 @@ void TestScanner::subfolderNamedInOtherBytesIsScanned() {
     Recorder window;
     ScanPanelFolder(window, aircraft, false);
     QCOMPARE(colGauUsed, (QStringList{"INSIDE", "INSIDE.DIAL"}));
+    // The temporary folder's own clean-up cannot spell these names.
+    QCOMPARE(::unlink(file.constData()), 0);
+    QCOMPARE(::rmdir(folder.constData()), 0);
 #endif
 }
 

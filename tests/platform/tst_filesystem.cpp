@@ -653,6 +653,9 @@ void TestFileSystem::namesInOtherBytesAreUsable() {
     deleteFile(fromNative(file));
     deleteFile(copy);
     QCOMPARE(::access(file.constData(), F_OK), -1);
+    // The temporary folder's own clean-up cannot spell these names.
+    QCOMPARE(::unlink((folder + "/report.txt").constData()), 0);
+    QCOMPARE(::rmdir(folder.constData()), 0);
 }
 
 QTEST_GUILESS_MAIN(TestFileSystem)
