@@ -1,5 +1,6 @@
 #include "CleanPlan.h"
 #include "Commands.h"
+#include "GaugeUse.h"
 
 #include "app/MainForm.h"
 #include "platform/gui/Dialogs.h"
@@ -11,6 +12,24 @@
 namespace commands {
 
 void Clean(MainForm& form) {
+    QStringList checked;
+    const int count = form.GauList->count();
+    for (int i = 0; i < count; ++i) {
+        const QListWidgetItem* listItem = form.GauList->item(i);
+        if (listItem->checkState() == Qt::Checked)
+            checked.append(listItem->text());
+    }
+
+    // Gauges that panels use are deleted only when the user says so twice.
+    const QString warning = inUseWarning(checked);
+    if (!warning.isEmpty() &&
+        platform::ui::showMessage(&form, {.text = warning,
+                                          .title = QStringLiteral("Brimstow"),
+                                          .icon = platform::ui::Icon::Warning,
+                                          .buttons = platform::ui::Buttons::NoYes}) !=
+            platform::ui::Answer::Yes)
+        return;
+
     const platform::ui::Answer answer =
         platform::ui::showMessage(&form, {.text = QStringLiteral("Are you sure?"),
                                           .title = QStringLiteral("Brimstow"),
@@ -19,13 +38,6 @@ void Clean(MainForm& form) {
     if (answer != platform::ui::Answer::Yes)
         return;
 
-    QStringList checked;
-    const int count = form.GauList->count();
-    for (int i = 0; i < count; ++i) {
-        const QListWidgetItem* listItem = form.GauList->item(i);
-        if (listItem->checkState() == Qt::Checked)
-            checked.append(listItem->text());
-    }
     const QList<CleanItem> items = planClean(checked, form.cPathFS2002, form.cPathBackup);
 
     backUpGauges(form, items);

@@ -29,6 +29,8 @@ QMessageBox::Icon boxIcon(Icon icon) {
         return QMessageBox::Information;
     case Icon::Question:
         return QMessageBox::Question;
+    case Icon::Warning:
+        return QMessageBox::Warning;
     case Icon::Critical:
         return QMessageBox::Critical;
     case Icon::None:
@@ -57,16 +59,17 @@ Answer showMessage(QWidget* parent, const Message& message) {
                                                : message.title);
     box.setText(message.text);
     box.setIcon(boxIcon(message.icon));
-    if (message.buttons == Buttons::YesNo) {
+    if (message.buttons != Buttons::Ok) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
+        box.setDefaultButton(message.buttons == Buttons::YesNo ? QMessageBox::Yes
+                                                               : QMessageBox::No);
         box.setEscapeButton(QMessageBox::No);
     } else {
         box.setStandardButtons(QMessageBox::Ok);
         box.setDefaultButton(QMessageBox::Ok);
     }
     const int result = box.exec();
-    if (message.buttons == Buttons::YesNo)
+    if (message.buttons != Buttons::Ok)
         return result == QMessageBox::Yes ? Answer::Yes : Answer::No;
     return Answer::Ok;
 }

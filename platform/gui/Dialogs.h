@@ -12,8 +12,10 @@ class QDialog;
 // that tests can answer them without a modal loop.
 namespace platform::ui {
 
-enum class Icon { None, Information, Question, Critical };
-enum class Buttons { Ok, YesNo }; // YesNo: Yes is the default button
+enum class Icon { None, Information, Question, Warning, Critical };
+// YesNo: Yes is the default button; NoYes: the same buttons, No the default,
+// for a question whose Yes cannot be undone easily.
+enum class Buttons { Ok, YesNo, NoYes };
 enum class Answer { Ok, Yes, No };
 
 struct Message {

@@ -125,7 +125,7 @@ Seam::Seam() {
         messages << message;
         if (!answers.isEmpty())
             return answers.takeFirst();
-        return message.buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
+        return message.buttons == Buttons::Ok ? Answer::Ok : Answer::Yes;
     });
     setDialogHandler([this](QDialog* d) {
         ++dialogs;

@@ -51,6 +51,8 @@ private Q_SLOTS:
     void failureBeforeDeletingLeavesEveryGauge_data();
     void failureBeforeDeletingLeavesEveryGauge();
     void itemsReachingOneFileDeleteItOnce();
+    void warnsBeforeDeletingGaugesPanelsUse_data();
+    void warnsBeforeDeletingGaugesPanelsUse();
 };
 
 void CleanCommandTest::backsUpThenDeletesCheckedGauges_data() {
@@ -225,6 +227,65 @@ void CleanCommandTest::itemsReachingOneFileDeleteItOnce() {
     QCOMPARE(SimFixture::names(sim.gauges()), QStringList{"dup.gau"});
     QCOMPARE(SimFixture::names(sim.backup()), QStringList{"DUP.GAU"});
     QCOMPARE(SimFixture::readFile(sim.backup() + "/DUP.GAU"), QByteArray(10, 'D'));
+}
+
+void CleanCommandTest::warnsBeforeDeletingGaugesPanelsUse_data() {
+    QTest::addColumn<int>("used"); // used gauges besides Cessna, checked
+    QTest::addColumn<platform::ui::Answer>("answer");
+    QTest::newRow("Yes deletes them") << 0 << platform::ui::Answer::Yes;
+    QTest::newRow("No leaves all") << 0 << platform::ui::Answer::No;
+    QTest::newRow("ten listed") << 9 << platform::ui::Answer::Yes;
+    QTest::newRow("more than ten") << 11 << platform::ui::Answer::No;
+}
+
+void CleanCommandTest::warnsBeforeDeletingGaugesPanelsUse() {
+    QFETCH(int, used);
+    QFETCH(platform::ui::Answer, answer);
+    SimFixture sim;
+    makeInstallation(sim, false);
+    sim.panel("Baron/panel/panel.cfg", {"Cessna", "Cessna!Needle"});
+    QStringList more;
+    for (int i = 0; i < used; ++i)
+        more << QStringLiteral("U%1").arg(i, 2, 10, QLatin1Char('0'));
+    sim.panel("Shared/panel.cfg", more);
+    for (const QString& name : more)
+        sim.gauge(name + ".gau", 10);
+    Seam seam;
+    TestForm form;
+    scanAndUncheckKeep(form, sim);
+    form.setChecked("CESSNA", true);
+    for (const QString& name : more)
+        form.setChecked(name, true);
+    const QStringList before = SimFixture::names(sim.gauges());
+    seam.answers << answer;
+
+    form.cmdClean->click();
+
+    QStringList lines{
+        QStringLiteral("%1 of the checked gauges are used by aircraft panels:").arg(used + 1),
+        "CESSNA (used by 2 panel files)"};
+    for (int i = 0; i < std::min(used, 9); ++i)
+        lines << more[i] + " (used by 1 panel files)";
+    if (used > 9)
+        lines << QStringLiteral("and %1 more").arg(used - 9);
+    lines << "Delete them too?";
+    QVERIFY(!seam.messages.isEmpty());
+    const platform::ui::Message& warning = seam.messages.first();
+    QCOMPARE(warning.text, lines.join('\n'));
+    QCOMPARE(warning.title, "Brimstow");
+    QCOMPARE(warning.icon, platform::ui::Icon::Warning);
+    QCOMPARE(warning.buttons, platform::ui::Buttons::NoYes);
+
+    if (answer == platform::ui::Answer::No) {
+        QCOMPARE(seam.messages.size(), 1);
+        QCOMPARE(SimFixture::names(sim.gauges()), before);
+        QCOMPARE(SimFixture::names(sim.backup()), QStringList());
+        QCOMPARE(form.checkedItems().size(), used + 3);
+        QVERIFY(form.cmdClean->isEnabled());
+    } else {
+        QCOMPARE(seam.texts().mid(1), QStringList({"Are you sure?", "Operation complete"}));
+        QCOMPARE(SimFixture::names(sim.gauges()), QStringList{"Keep.gau"});
+    }
 }
 
 QTEST_MAIN(CleanCommandTest)

@@ -1,10 +1,12 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Editor.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <optional>
 #include <stdexcept>
 
@@ -49,6 +51,35 @@ private Q_SLOTS:
             return int(QDialog::Accepted);
         });
         QCOMPARE(execDialog(&dialog), int(QDialog::Accepted));
+    }
+
+    // The real box: Enter takes the default button, Esc the escape one.
+    void realBoxDefaultButton_data() {
+        QTest::addColumn<Buttons>("buttons");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Answer>("answer");
+        QTest::newRow("YesNo, Enter") << Buttons::YesNo << int(Qt::Key_Return) << Answer::Yes;
+        QTest::newRow("NoYes, Enter") << Buttons::NoYes << int(Qt::Key_Return) << Answer::No;
+        QTest::newRow("YesNo, Esc") << Buttons::YesNo << int(Qt::Key_Escape) << Answer::No;
+    }
+    void realBoxDefaultButton() {
+        QFETCH(Buttons, buttons);
+        QFETCH(int, key);
+        QFETCH(Answer, answer);
+        setMessageHandler(nullptr);
+        QString title;
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            QVERIFY(box);
+            title = box->windowTitle();
+            QTest::keyClick(box, Qt::Key(key));
+        });
+        QCOMPARE(showMessage(nullptr, {.text = QStringLiteral("Delete them too?"),
+                                       .title = QStringLiteral("Brimstow"),
+                                       .icon = Icon::Warning,
+                                       .buttons = buttons}),
+                 answer);
+        QCOMPARE(title, QStringLiteral("Brimstow"));
     }
 
     void guardedReportsErrorsAndEnds_data() {
