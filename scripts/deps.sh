@@ -10,8 +10,9 @@ packages=(
   xvfb xauth
 )
 if [[ "${1:-}" == "--ci" ]]; then
-  # Cross-compile check of the Windows-only files, sanitizers and fuzzing.
-  packages+=(g++-mingw-w64-x86-64 clang libclang-rt-14-dev)
+  # Cross-compile check of the Windows-only files and their tests under Wine
+  # (wine64 alone puts no `wine` command on the path), sanitizers and fuzzing.
+  packages+=(g++-mingw-w64-x86-64 wine wine64 clang libclang-rt-14-dev)
 fi
 
 missing=()

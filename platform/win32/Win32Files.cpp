@@ -16,6 +16,30 @@ void fill(const WIN32_FIND_DATAW& data, FileInfo& info) {
     info.size = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+// A path of MAX_PATH characters or more (MAX_PATH - 12 for a folder, which
+// must leave room for an 8.3 name) reaches the system only in the "\\?\"
+// form. The system takes that form literally, so the path is made full
+// first: separators, "." and ".." resolved as the short form would be.
+std::wstring sysPath(const std::wstring& path) {
+    if (path.size() < MAX_PATH - 12 || path.rfind(L"\\\\?\\", 0) == 0 ||
+        path.rfind(L"\\\\.\\", 0) == 0)
+        return path;
+    std::wstring full(path.size() + MAX_PATH, L'\0');
+    DWORD n = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (n >= full.size()) {
+        full.resize(n);
+        n = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    }
+    if (n == 0 || n >= full.size())
+        return path;
+    full.resize(n);
+    if (full.rfind(L"\\\\", 0) == 0)
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    if (full.size() >= 3 && full[1] == L':' && full[2] == L'\\')
+        return L"\\\\?\\" + full;
+    return path;
+}
+
 std::wstring withSep(const std::wstring& folder) {
     if (folder.empty() || folder.back() == L'\\' || folder.back() == L'/')
         return folder;
@@ -47,10 +71,11 @@ private:
 
 unsigned long findEntry(const std::wstring& path, FileInfo& info) {
     WIN32_FIND_DATAW data;
-    const HANDLE find = FindFirstFileW(path.c_str(), &data);
+    const std::wstring sys = sysPath(path);
+    const HANDLE find = FindFirstFileW(sys.c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) {
         // A drive root has no entry of its own.
-        const DWORD attributes = GetFileAttributesW(path.c_str());
+        const DWORD attributes = GetFileAttributesW(sys.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES)
             return GetLastError();
         info = FileInfo{};
@@ -64,7 +89,7 @@ unsigned long findEntry(const std::wstring& path, FileInfo& info) {
 
 unsigned long listFolder(const std::wstring& folder, std::vector<FileInfo>& entries) {
     WIN32_FIND_DATAW data;
-    const HANDLE find = FindFirstFileW((withSep(folder) + L"*").c_str(), &data);
+    const HANDLE find = FindFirstFileW(sysPath(withSep(folder) + L"*").c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) {
         const DWORD err = GetLastError();
         return err == ERROR_FILE_NOT_FOUND ? 0 : err;
@@ -82,7 +107,8 @@ unsigned long listFolder(const std::wstring& folder, std::vector<FileInfo>& entr
     return err == ERROR_NO_MORE_FILES ? 0 : err;
 }
 
-unsigned long setAttributes(const std::wstring& path, int attributes) {
+unsigned long setAttributes(const std::wstring& given, int attributes) {
+    const std::wstring path = sysPath(given);
     DWORD bits = FILE_ATTRIBUTE_NORMAL;
     if (attributes & 1) {
         const DWORD old = GetFileAttributesW(path.c_str());
@@ -95,8 +121,9 @@ unsigned long setAttributes(const std::wstring& path, int attributes) {
 }
 
 std::wstring folderIdentity(const std::wstring& path) {
-    Handle h(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    Handle h(CreateFileW(sysPath(path).c_str(), 0,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!h.valid())
         return {};
     BY_HANDLE_FILE_INFORMATION info;
@@ -111,15 +138,20 @@ std::wstring folderIdentity(const std::wstring& path) {
 unsigned long copyReplacing(const std::wstring& source, const std::wstring& folder,
                             const std::wstring& name, long long failAfterBytes,
                             unsigned long failError) {
-    Handle in(CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    const std::wstring from = sysPath(source);
+    Handle in(CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                           FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!in.valid())
         return GetLastError();
-    const std::wstring target = withSep(folder) + name;
+    const std::wstring target = sysPath(withSep(folder) + name);
+    // The temporary name is short and of its own: the target's name with a
+    // suffix would pass the 255 characters a name can have when the
+    // target's name is long.
     std::wstring temp;
     HANDLE opened = INVALID_HANDLE_VALUE;
     for (unsigned n = 0; n < 100; ++n) {
-        temp = target + L".~" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(n);
+        temp = sysPath(withSep(folder) + L"~brimstow-" + std::to_wstring(GetCurrentProcessId()) +
+                       L"-" + std::to_wstring(n) + L".tmp");
         opened = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (opened != INVALID_HANDLE_VALUE)
@@ -167,18 +199,22 @@ unsigned long copyReplacing(const std::wstring& source, const std::wstring& fold
     if (err == 0)
         err = closeErr;
     if (err == 0) {
-        const DWORD attributes = GetFileAttributesW(source.c_str());
+        const DWORD attributes = GetFileAttributesW(from.c_str());
         SetFileAttributesW(temp.c_str(),
                            attributes == INVALID_FILE_ATTRIBUTES
                                ? FILE_ATTRIBUTE_NORMAL
                                : (attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)));
         // A read-only older copy would refuse to be replaced.
         const DWORD old = GetFileAttributesW(target.c_str());
-        if (old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_READONLY))
+        const bool wasReadOnly = old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_READONLY);
+        if (wasReadOnly)
             SetFileAttributesW(target.c_str(), old & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
-        if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
+        if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
             err = GetLastError();
-        else if (attributes != INVALID_FILE_ATTRIBUTES)
+            // The older copy stays as it was, read-only included.
+            if (wasReadOnly)
+                SetFileAttributesW(target.c_str(), old);
+        } else if (attributes != INVALID_FILE_ATTRIBUTES)
             SetFileAttributesW(target.c_str(), attributes);
     }
     if (err != 0)
@@ -187,16 +223,17 @@ unsigned long copyReplacing(const std::wstring& source, const std::wstring& fold
 }
 
 unsigned long removeFile(const std::wstring& path) {
-    return DeleteFileW(path.c_str()) ? 0 : GetLastError();
+    return DeleteFileW(sysPath(path).c_str()) ? 0 : GetLastError();
 }
 
 unsigned long makeFolder(const std::wstring& path) {
-    return CreateDirectoryW(path.c_str(), nullptr) ? 0 : GetLastError();
+    return CreateDirectoryW(sysPath(path).c_str(), nullptr) ? 0 : GetLastError();
 }
 
 unsigned long openForReading(const std::wstring& path, std::intptr_t& handle) {
-    const HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    const HANDLE h =
+        CreateFileW(sysPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         handle = -1;
         return GetLastError();

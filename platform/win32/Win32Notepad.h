@@ -9,7 +9,12 @@ namespace platform::win32 {
 // quoted argument. Returns 0 or GetLastError().
 unsigned long startNotepad(const std::wstring& path);
 
-// The command line that does it: notepad.exe "path".
-std::wstring notepadCommandLine(const std::wstring& path);
+// Notepad in the system folder, named in full so that no notepad.exe in the
+// program's folder or the current folder is started in its place; "" when
+// the system folder cannot be had.
+std::wstring notepadProgram();
+
+// The command line that starts `program` on `path`: "program" "path".
+std::wstring notepadCommandLine(const std::wstring& program, const std::wstring& path);
 
 } // namespace platform::win32
