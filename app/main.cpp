@@ -1,10 +1,23 @@
 #include "MainForm.h"
 
 #include "commands/Commands.h"
+#include "console/Console.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 
 int main(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    // A command needs no display and creates no widget.
+    if (console::isCommand(arguments)) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Brimstow"));
+        QCoreApplication::setApplicationVersion(QStringLiteral(BRIMSTOW_VERSION));
+        return console::run(QCoreApplication::arguments());
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brimstow"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/brimstow.png")));

@@ -32,6 +32,10 @@ bool sameFile(const QString& a, const QString& b) {
 
 } // namespace
 
+QString gaugeFilePath(const QString& simulatorPath, const QString& name) {
+    return simulatorPath + QStringLiteral("GAUGES") + kSep + name + QStringLiteral(".GAU");
+}
+
 // Every item is resolved before anything is copied or deleted, so the delete
 // pass removes exactly what the backup pass copied. A backup target that is
 // its own source or that two sources share would destroy the only copy.
@@ -45,8 +49,7 @@ QList<CleanItem> planClean(const QStringList& checkedNames, const QString& simul
     for (const QString& name : checkedNames) {
         CleanItem item;
         item.name = name;
-        const QString path =
-            simulatorPath + QStringLiteral("GAUGES") + kSep + name + QStringLiteral(".GAU");
+        const QString path = gaugeFilePath(simulatorPath, name);
         item.source = fs::resolvePath(path);
         if (item.source.isEmpty())
             throw platform::Error::fromErrno(ENOENT, QStringLiteral("Cannot find"), path);
@@ -82,12 +85,15 @@ void backUpGauges(GauWindow& window, const QList<CleanItem>& items) {
     }
 }
 
-void deleteGauges(GauWindow& window, const QList<CleanItem>& items) {
+void deleteGauges(GauWindow& window, const QList<CleanItem>& items,
+                  const std::function<void(const CleanItem&)>& deleted) {
     for (const CleanItem& item : items) {
         window.setMsg(QStringLiteral("Deleting gauge ") + item.name);
         if (fs::attributes(item.source) & fs::attrReadOnly)
             fs::setAttributes(item.source, fs::attrNormal);
         fs::deleteFile(item.source);
+        if (deleted)
+            deleted(item);
     }
 }
 

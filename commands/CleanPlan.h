@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // What Clean deletes and backs up, for the window's Clean and the command
 // line's alike: the plan is made before anything is touched, then every
@@ -18,6 +19,10 @@ struct CleanItem {
     QString backup; // "" when backup is off
     qint64 bytes = 0;
 };
+
+// The gauge file of a list item as the simulator folder names it (the file
+// layer finds it whatever the letter case on disk).
+QString gaugeFilePath(const QString& simulatorPath, const QString& name);
 
 // Resolves every checked gauge (list texts, in list order) of the simulator
 // folder `simulatorPath` (with its trailing separator) to one file. Names
@@ -36,8 +41,10 @@ void backUpGauges(GauWindow& window, const QList<CleanItem>& items);
 
 // The delete pass: deletes every item's file in order, showing "Deleting
 // gauge NAME"; a read-only file is made writable first. Throws at the first
-// failure; the files before it are gone, the rest stay.
-void deleteGauges(GauWindow& window, const QList<CleanItem>& items);
+// failure; the files before it are gone, the rest stay. `deleted` runs
+// right after each file is gone.
+void deleteGauges(GauWindow& window, const QList<CleanItem>& items,
+                  const std::function<void(const CleanItem&)>& deleted = {});
 
 // The byte total of `items`.
 qint64 totalBytes(const QList<CleanItem>& items);

@@ -20,6 +20,10 @@ QString programFolder() {
     return QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
 }
 
+void setProgramFolder(const QString& folder) {
+    programFolderOverride() = QDir::toNativeSeparators(folder);
+}
+
 void setProgramFolderForTesting(const QString& folder) {
     programFolderOverride() = QDir::toNativeSeparators(folder);
 }

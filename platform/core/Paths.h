@@ -15,6 +15,9 @@ inline const QString kSep = QStringLiteral("/");
 // The folder that holds the executable, native, without a trailing separator
 // except at a root. Tests point it at a temporary folder.
 QString programFolder();
+// Makes `folder` the program folder for the rest of the run (the command
+// line's --program).
+void setProgramFolder(const QString& folder);
 void setProgramFolderForTesting(const QString& folder);
 
 // Upper- and lower-case one UTF-16 unit at a time (QChar::toUpper), so a name

@@ -1,0 +1,82 @@
+#include "ConsoleWindow.h"
+
+#include "Terminal.h"
+
+namespace console {
+namespace {
+
+// A terminal keeps pace with a few lines a second, not with a loop over
+// thousands of gauges.
+constexpr qint64 kRepaintMs = 50;
+
+} // namespace
+
+ConsoleWindow::ConsoleWindow(bool allPanels, bool showProgress)
+    : allPanels_(allPanels), showProgress_(showProgress) {
+    clock_.start();
+}
+
+ConsoleWindow::~ConsoleWindow() {
+    clearProgress();
+}
+
+void ConsoleWindow::setMsg(const QString& text) {
+    msg_ = text;
+    showPending(false);
+}
+
+void ConsoleWindow::setMsgBottom(const QString& text) {
+    msgBottom_ = text;
+    showPending(false);
+}
+
+void ConsoleWindow::setSpace(const QString& text) {
+    space_ = text;
+}
+
+void ConsoleWindow::flush() {
+    if (pending_)
+        showPending(true);
+}
+
+void ConsoleWindow::setListItemChecked(int index, bool checked) {
+    if (index >= 0 && index < items_.size())
+        items_[index].checked = checked;
+}
+
+void ConsoleWindow::clearProgress() {
+    if (!showProgress_ || shown_.isEmpty())
+        return;
+    terminal::writeErr(QStringLiteral("\r\x1b[K"));
+    shown_.clear();
+}
+
+void ConsoleWindow::showPending(bool now) {
+    if (!showProgress_)
+        return;
+    pending_ = true;
+    if (!now && clock_.elapsed() < kRepaintMs)
+        return;
+    clock_.restart();
+    pending_ = false;
+
+    QString line = msg_.trimmed();
+    const QString count = msgBottom_.trimmed();
+    if (!count.isEmpty())
+        line += (line.isEmpty() ? QString() : QStringLiteral("  ")) + count;
+    // A line longer than the terminal would wrap, and the carriage return
+    // would then rewrite only its last part.
+    const int room = terminal::stderrColumns() - 1;
+    if (line.size() > room)
+        line = line.left(qMax(0, room - 3)) + QStringLiteral("...");
+    if (line == shown_)
+        return;
+    if (line.isEmpty()) {
+        clearProgress();
+        return;
+    }
+    terminal::writeErr(QStringLiteral("\r\x1b[K") + line);
+    shown_ = line;
+}
+
+} // namespace console

@@ -1,0 +1,52 @@
+#include "Win32Console.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+namespace platform::win32 {
+namespace {
+
+// A handle that a redirection gave the process (a file or a pipe) stays as
+// it is; only a missing one is pointed at the console.
+bool redirected(DWORD which) {
+    const HANDLE handle = GetStdHandle(which);
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+           GetFileType(handle) != FILE_TYPE_UNKNOWN;
+}
+
+} // namespace
+
+bool attachParentConsole() {
+    const bool in = redirected(STD_INPUT_HANDLE);
+    const bool out = redirected(STD_OUTPUT_HANDLE);
+    const bool err = redirected(STD_ERROR_HANDLE);
+    if (!AttachConsole(ATTACH_PARENT_PROCESS))
+        return false;
+    if (!in && !std::freopen("CONIN$", "r", stdin))
+        return false;
+    if (!out && !std::freopen("CONOUT$", "w", stdout))
+        return false;
+    if (!err && !std::freopen("CONOUT$", "w", stderr))
+        return false;
+
+    // Texts are written as UTF-8, and the progress line rewrites itself with
+    // the terminal's escape sequences.
+    SetConsoleOutputCP(CP_UTF8);
+    SetConsoleCP(CP_UTF8);
+    const HANDLE errHandle = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (GetConsoleMode(errHandle, &mode))
+        SetConsoleMode(errHandle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    return true;
+}
+
+int stderrConsoleColumns(int fallback) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info))
+        return fallback;
+    const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+    return columns > 0 ? columns : fallback;
+}
+
+} // namespace platform::win32

@@ -1,0 +1,17 @@
+#pragma once
+
+// Qt-free: compiled by MinGW on its own to prove it builds.
+
+namespace platform::win32 {
+
+// Brimstow is a GUI program on Windows, so it starts without a console. A
+// command run from a console window attaches to that console (the parent
+// process's) and points the standard streams that were not redirected at
+// it; output and the one question then appear where the user typed the
+// command. Returns whether a console was attached.
+bool attachParentConsole();
+
+// Columns of the console window standard error writes to, or `fallback`.
+int stderrConsoleColumns(int fallback);
+
+} // namespace platform::win32
