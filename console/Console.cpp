@@ -79,7 +79,7 @@ QStringList optionsOf(const QString& command) {
 // `dir` made absolute against the current folder, native, without a
 // trailing separator except at a root.
 QString absoluteFolder(const QString& dir) {
-    return platform::displayPath(QDir::cleanPath(QDir::current().absoluteFilePath(dir)));
+    return QDir::toNativeSeparators(QDir::cleanPath(QDir::current().absoluteFilePath(dir)));
 }
 
 QString withoutTrailingSep(QString path) {
@@ -207,6 +207,20 @@ int runParsed(const QStringList& arguments) {
 }
 
 } // namespace
+
+QStringList arguments(int argc, char* argv[]) {
+#ifdef _WIN32
+    (void)argc;
+    (void)argv;
+    // The system's own UTF-16 command line, not the code page's argv.
+    return QCoreApplication::arguments();
+#else
+    QStringList list;
+    for (int i = 0; i < argc; ++i)
+        list.append(fs::fromNative(QByteArray(argv[i])));
+    return list;
+#endif
+}
 
 bool isCommand(const QStringList& arguments) {
     for (qsizetype i = 1; i < arguments.size(); ++i) {

@@ -5,6 +5,10 @@
 // The command-line front: `brimstow scan|find|clean [options]`.
 namespace console {
 
+// The arguments as the system gave them; on Linux the bytes of an argument
+// that are not UTF-8 (a folder's name) are kept as the file layer keeps them.
+QStringList arguments(int argc, char* argv[]);
+
 // Whether the arguments (program name first) name a command, so the
 // executable runs it without a window.
 bool isCommand(const QStringList& arguments);

@@ -55,19 +55,27 @@ QList<Gauge> listedGauges(const ConsoleWindow& window, const QString& simulator)
     return gauges;
 }
 
-// The panel files that name `gauge`, as Find reports panel paths.
-QStringList panelsNaming(const QString& gauge) {
+// Every panel file that names `gauge`, in the order found, as Find reports
+// panel paths.
+QStringList panelsNaming(const QHash<QString, int>& positions, const QString& gauge) {
     QStringList panels;
-    for (qsizetype k = 0; k < GauModule::colGauUsed.size(); ++k)
-        if (GauModule::colGauUsed[k] == gauge)
-            panels.append(GauModule::colGauPanel[k]);
+    const int k = positions.value(gauge, -1);
+    if (k >= 0 && k < GauModule::colGauPanels.size())
+        for (const int p : GauModule::colGauPanels[k])
+            panels.append(GauModule::colPanelFiles.value(p));
     return panels;
+}
+
+// JSON carries text, not bytes: a name whose bytes are not UTF-8 is given in
+// the reading Brimstow shows it in.
+QString jsonText(const QString& text) {
+    return json::quoted(fs::readableName(text));
 }
 
 QString jsonList(const QStringList& texts) {
     QStringList quoted;
     for (const QString& text : texts)
-        quoted.append(json::quoted(text));
+        quoted.append(jsonText(text));
     return u'[' + quoted.join(QStringLiteral(", ")) + u']';
 }
 
@@ -92,6 +100,7 @@ int scan(const Settings& settings) {
     QString out;
     if (settings.json) {
         qint64 unusedBytes = 0;
+        const QHash<QString, int> positions = GauModule::UsedNamePositions();
         QStringList entries;
         for (const Gauge& gauge : gauges) {
             if (gauge.unused)
@@ -99,18 +108,17 @@ int scan(const Settings& settings) {
             entries.append(
                 QStringLiteral("    {\"name\": %1, \"file\": %2, \"bytes\": %3, \"unused\": %4, "
                                "\"panels\": %5}")
-                    .arg(json::quoted(gauge.name), json::quoted(gauge.file),
-                         QString::number(gauge.bytes),
+                    .arg(jsonText(gauge.name), jsonText(gauge.file), QString::number(gauge.bytes),
                          gauge.unused ? QStringLiteral("true") : QStringLiteral("false"),
-                         jsonList(panelsNaming(gauge.name))));
+                         jsonList(panelsNaming(positions, gauge.name))));
         }
         out = QStringLiteral("{\n  \"simulator\": %1,\n  \"gauges\": [%2],\n  \"unused_bytes\": "
                              "%3,\n  \"space_text\": %4\n}\n")
-                  .arg(json::quoted(settings.simulator),
+                  .arg(jsonText(settings.simulator),
                        entries.isEmpty()
                            ? QString()
                            : u'\n' + entries.join(QStringLiteral(",\n")) + QStringLiteral("\n  "),
-                       QString::number(unusedBytes), json::quoted(window.space()));
+                       QString::number(unusedBytes), jsonText(window.space()));
     } else {
         for (const Gauge& gauge : gauges)
             out += (gauge.unused ? QStringLiteral("unused") : QStringLiteral("used")) + u'\t' +
@@ -145,7 +153,7 @@ int find(const Settings& settings) {
             if (lines[next] != name + QStringLiteral(" [") + panel + u']')
                 continue;
             entries.append(QStringLiteral("    {\"name\": %1, \"panel\": %2}")
-                               .arg(json::quoted(name), json::quoted(panel)));
+                               .arg(jsonText(name), jsonText(panel)));
             ++next;
         }
         terminal::writeOut(

@@ -26,8 +26,10 @@ void ConsoleWindow::setMsg(const QString& text) {
 }
 
 void ConsoleWindow::setMsgBottom(const QString& text) {
+    // The count changes at most once per per cent, so each change is shown.
+    const bool changed = text != msgBottom_;
     msgBottom_ = text;
-    showPending(false);
+    showPending(changed);
 }
 
 void ConsoleWindow::setSpace(const QString& text) {
@@ -60,7 +62,9 @@ void ConsoleWindow::showPending(bool now) {
     clock_.restart();
     pending_ = false;
 
-    QString line = msg_.trimmed();
+    QString line = msg_;
+    line.replace(u'\n', u' ').replace(u'\r', u' ');
+    line = line.trimmed();
     const QString count = msgBottom_.trimmed();
     if (!count.isEmpty())
         line += (line.isEmpty() ? QString() : QStringLiteral("  ")) + count;

@@ -1,5 +1,7 @@
 #include "Terminal.h"
 
+#include "platform/core/FileSystem.h"
+
 #include <cstdio>
 #include <string>
 
@@ -15,8 +17,13 @@
 namespace console::terminal {
 namespace {
 
+// Paths go out in their bytes on disk, so a script can use them.
 void write(std::FILE* stream, const QString& text) {
+#ifdef _WIN32
     const QByteArray bytes = text.toUtf8();
+#else
+    const QByteArray bytes = platform::fs::toNative(text);
+#endif
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
     std::fflush(stream);
 }
@@ -65,7 +72,7 @@ bool readLine(QString& line) {
         return false;
     if (!bytes.empty() && bytes.back() == '\r')
         bytes.pop_back();
-    line = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    line = QString::fromLocal8Bit(bytes.data(), qsizetype(bytes.size()));
     return true;
 }
 

@@ -1,0 +1,490 @@
+#include "../commands/CommandFixture.h"
+
+#include "engine/GauModule.h"
+#include "platform/core/Paths.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct Run {
+    int code = -1;
+    QByteArray out, err;
+    QString outText() const { return QString::fromUtf8(out); }
+    QStringList lines() const { return outText().split(u'\n', Qt::SkipEmptyParts); }
+};
+
+// The executable with standard input, output and error as pipes: no
+// terminal anywhere.
+Run brimstow(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(BRIMSTOW_EXE), arguments);
+    process.closeWriteChannel();
+    Run run;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+// The executable with standard input and error on a terminal and standard
+// output in a pipe; `typed` is written once the question has been asked.
+// `terminal` is everything the terminal showed.
+Run onTerminal(const QStringList& arguments, const QByteArray& typed, QByteArray* terminal) {
+    Run run;
+    int master = -1, slave = -1;
+    winsize size{};
+    size.ws_col = 200;
+    size.ws_row = 24;
+    int outPipe[2];
+    if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0 || ::pipe(outPipe) != 0)
+        return run;
+    QList<QByteArray> argv8{QByteArray(BRIMSTOW_EXE)};
+    for (const QString& a : arguments)
+        argv8.append(a.toUtf8());
+    std::vector<char*> argv;
+    for (QByteArray& a : argv8)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setsid();
+        ::dup2(slave, 0);
+        ::dup2(outPipe[1], 1);
+        ::dup2(slave, 2);
+        ::close(master);
+        ::close(slave);
+        ::close(outPipe[0]);
+        ::close(outPipe[1]);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(slave);
+    ::close(outPipe[1]);
+    bool answered = false;
+    bool outOpen = true, ttyOpen = true;
+    while (outOpen || ttyOpen) {
+        pollfd fds[2] = {{outPipe[0], short(outOpen ? POLLIN : 0), 0},
+                         {master, short(ttyOpen ? POLLIN : 0), 0}};
+        if (::poll(fds, 2, 60000) <= 0)
+            break;
+        char buffer[4096];
+        if (fds[0].revents) {
+            const ssize_t n = ::read(outPipe[0], buffer, sizeof buffer);
+            if (n <= 0)
+                outOpen = false;
+            else
+                run.out.append(buffer, n);
+        }
+        if (fds[1].revents) {
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n <= 0) {
+                ttyOpen = false;
+            } else {
+                terminal->append(buffer, n);
+                if (!answered && terminal->contains("[y/N] ")) {
+                    answered = true;
+                    if (::write(master, typed.constData(), size_t(typed.size())) < 0)
+                        break;
+                }
+            }
+        }
+    }
+    ::close(master);
+    ::close(outPipe[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// The worked example: CESSNA and BENDIX used, BENDIX and SIM_ICONS
+// excluded, OLD_RADIO unused, a panel naming a gauge that is not installed.
+void workedExample(SimFixture& sim) {
+    sim.exclusions({"sim_icons", "Bendix"});
+    sim.panel("C172/panel/panel.cfg", {"Cessna", "Bendix", "Nowhere!Clock"});
+    sim.panel("C182/panel/panel.cfg", {"Cessna"});
+    sim.gauge("Cessna.gau", 1200);
+    sim.gauge("bendix.GAU", 700);
+    sim.gauge("sim_icons.gau", 300);
+    sim.gauge("Old_Radio.gau", 50000);
+    SimFixture::writeFile(sim.gauges() + "/readme.txt", "not a gauge");
+}
+
+QStringList where(const SimFixture& sim) {
+    return {"--sim", sim.fs2002(), "--program", sim.program()};
+}
+
+// Names and bytes of a folder's files.
+QMap<QString, QByteArray> contents(const QString& folder) {
+    QMap<QString, QByteArray> map;
+    for (const QString& name : SimFixture::names(folder))
+        map.insert(name, SimFixture::readFile(folder + "/" + name));
+    return map;
+}
+
+} // namespace
+
+class CommandLineTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { setUpTestEnvironment(); }
+    void scanListsWhatTheWindowLists();
+    void scanJson();
+    void panelCfgOnlyReadsOnlyPanelCfg();
+    void simulatorFromThePrefixRegistry();
+    void findTextJsonAndReport();
+    void cleanDryRunChangesNothing();
+    void cleanYesBacksUpThenDeletes_data();
+    void cleanYesBacksUpThenDeletes();
+    void cleanRefusals_data();
+    void cleanRefusals();
+    void cleanAsksOnATerminal_data();
+    void cleanAsksOnATerminal();
+    void usageErrors_data();
+    void usageErrors();
+    void missingSimulatorFolder_data();
+    void missingSimulatorFolder();
+};
+
+void CommandLineTest::scanListsWhatTheWindowLists() {
+    SimFixture sim;
+    workedExample(sim);
+    sim.gauge("ZULU.GAU", 3000);
+    sim.panel("C182/Panel/extra.cfg", {"Zulu"});
+
+    Seam seam;
+    TestForm form;
+    form.openFolder(sim.fs2002());
+    form.cmdScan->click();
+    QStringList window;
+    const QStringList checked = form.checkedItems();
+    for (const QString& item : form.items())
+        window << (checked.contains(item) ? "unused\t" : "used\t") + item;
+
+    const Run run = brimstow(QStringList{"scan"} + where(sim));
+    QCOMPARE(run.code, 0);
+    QCOMPARE(run.err, QByteArray());
+    const QString gauges = sim.gauges() + platform::kSep;
+    QCOMPARE(run.lines(),
+             QStringList({"used\tCESSNA\t1200\t" + gauges + "Cessna.gau",
+                          "unused\tOLD_RADIO\t50000\t" + gauges + "Old_Radio.gau",
+                          "used\tZULU\t3000\t" + gauges + "ZULU.GAU", form.lblSpace->text()}));
+    QStringList listed;
+    for (const QString& line : run.lines().mid(0, 3))
+        listed << line.section(u'\t', 0, 1);
+    QCOMPARE(listed, window);
+    QCOMPARE(form.lblSpace->text(), "Deleting unused gauges, you will free up to 48 Kb");
+}
+
+void CommandLineTest::scanJson() {
+    SimFixture sim;
+    workedExample(sim);
+    const Run run = brimstow(QStringList{"scan", "--json"} + where(sim));
+    QCOMPARE(run.code, 0);
+    QJsonParseError error{};
+    const QJsonObject root = QJsonDocument::fromJson(run.out, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+
+    QCOMPARE(root["simulator"].toString(), sim.fs2002());
+    QCOMPARE(root["unused_bytes"].toInteger(), 50000);
+    QCOMPARE(root["space_text"].toString(), "Deleting unused gauges, you will free up to 48 Kb");
+    const QJsonArray gauges = root["gauges"].toArray();
+    QCOMPARE(gauges.size(), 2);
+    const QJsonObject cessna = gauges[0].toObject();
+    QCOMPARE(cessna["name"].toString(), "CESSNA");
+    QCOMPARE(cessna["file"].toString(), sim.gauges() + "/Cessna.gau");
+    QCOMPARE(cessna["bytes"].toInteger(), 1200);
+    QCOMPARE(cessna["unused"].toBool(), false);
+    // Both panels, in the order found, as the window's Scan records them.
+    {
+        Seam seam;
+        TestForm form;
+        form.openFolder(sim.fs2002());
+        form.cmdScan->click();
+    }
+    QCOMPARE(GauModule::colPanelFiles.size(), 2);
+    QVERIFY(GauModule::colPanelFiles[0].endsWith("C172/PANEL/PANEL.CFG", Qt::CaseInsensitive));
+    QCOMPARE(cessna["panels"].toArray().toVariantList(),
+             QVariantList({GauModule::colPanelFiles[0], GauModule::colPanelFiles[1]}));
+    const QJsonObject radio = gauges[1].toObject();
+    QCOMPARE(radio["name"].toString(), "OLD_RADIO");
+    QCOMPARE(radio["unused"].toBool(), true);
+    QCOMPARE(radio["panels"].toArray().size(), 0);
+}
+
+void CommandLineTest::panelCfgOnlyReadsOnlyPanelCfg() {
+    SimFixture sim;
+    sim.panel("C172/panel/extra.cfg", {"Radio"});
+    sim.gauge("Radio.gau", 10);
+    QCOMPARE(brimstow(QStringList{"scan"} + where(sim)).lines().value(0).left(10), "used\tRADIO");
+    QCOMPARE(
+        brimstow(QStringList{"scan", "--panel-cfg-only"} + where(sim)).lines().value(0).left(12),
+        "unused\tRADIO");
+}
+
+void CommandLineTest::simulatorFromThePrefixRegistry() {
+    SimFixture sim;
+    workedExample(sim);
+    const QString prefix = sim.root() + "/prefix";
+    QDir().mkpath(prefix + "/dosdevices");
+    QVERIFY(QFile::link(sim.root(), prefix + "/dosdevices/c:"));
+    SimFixture::writeFile(prefix + "/system.reg",
+                          "WINE REGISTRY Version 2\n\n"
+                          "[Software\\\\Microsoft\\\\DirectPlay\\\\Applications\\\\Flight "
+                          "Simulator 2002] 1797893860\n\"Path\"=\"C:\\\\FS2002\\\\\"\n");
+    const Run run = brimstow({"scan", "--program", sim.program(), "--prefix", prefix});
+    QCOMPARE(run.code, 0);
+    QCOMPARE(run.lines().value(1).section(u'\t', 1, 1), "OLD_RADIO");
+}
+
+void CommandLineTest::findTextJsonAndReport() {
+    SimFixture sim;
+    workedExample(sim);
+    // Find loads sysgau.txt as Scan does: an excluded name is never missing.
+    sim.exclusions({"sim_icons", "Bendix", "Lost"});
+    sim.panel("C182/panel/panel.cfg", {"Cessna", "Nowhere!Other", "Lost"});
+    // The line the window's Find shows, after a Scan has loaded sysgau.txt.
+    {
+        Seam seam;
+        TestForm form;
+        form.openFolder(sim.fs2002());
+        seam.dialog = [](QDialog*) { return 0; };
+        form.cmdScan->click();
+        form.cmdFind->click();
+    }
+    QCOMPARE(GauModule::colGauMissing.size(), 1);
+    const QString panel = GauModule::colGauMissing[0].section(" [", 1).chopped(1);
+    QVERIFY(panel.endsWith("C172/PANEL/PANEL.CFG", Qt::CaseInsensitive));
+
+    const Run text = brimstow(QStringList{"find", "--write"} + where(sim));
+    QCOMPARE(text.code, 0);
+    QCOMPARE(text.lines(), QStringList{"NOWHERE [" + panel + "]"});
+    QCOMPARE(SimFixture::readFile(sim.program() + "/MISSINGGAUGES.TXT"),
+             ("NOWHERE [" + panel + "]\r\n").toUtf8());
+
+    const Run json = brimstow(QStringList{"find", "--json"} + where(sim));
+    QCOMPARE(json.code, 0);
+    const QJsonArray missing = QJsonDocument::fromJson(json.out).object()["missing"].toArray();
+    QCOMPARE(missing.size(), 1);
+    QCOMPARE(missing[0].toObject()["name"].toString(), "NOWHERE");
+    QCOMPARE(missing[0].toObject()["panel"].toString(), panel);
+
+    // Nothing missing: no line, and a report written now says so.
+    sim.gauge("Nowhere.cab", 5);
+    const Run none = brimstow(QStringList{"find", "--write"} + where(sim));
+    QCOMPARE(none.code, 0);
+    QCOMPARE(none.out, QByteArray());
+    QVERIFY(none.err.contains("There aren't missing gauges"));
+    QCOMPARE(SimFixture::readFile(sim.program() + "/MISSINGGAUGES.TXT"), QByteArray());
+}
+
+void CommandLineTest::cleanDryRunChangesNothing() {
+    SimFixture sim;
+    workedExample(sim);
+    const auto before = contents(sim.gauges());
+    const Run run = brimstow(QStringList{"clean", "--dry-run"} + where(sim));
+    QCOMPARE(run.code, 0);
+    QCOMPARE(run.lines(), QStringList({"would delete\t" + sim.gauges() + "/Old_Radio.gau\t50000",
+                                       "Deleting unused gauges, you will free up to 48 Kb"}));
+    QCOMPARE(contents(sim.gauges()), before);
+    QVERIFY(SimFixture::names(sim.backup()).isEmpty());
+}
+
+void CommandLineTest::cleanYesBacksUpThenDeletes_data() {
+    QTest::addColumn<QString>("backup");
+    QTest::newRow("default backup") << "default";
+    QTest::newRow("--backup DIR") << "dir";
+    QTest::newRow("--no-backup") << "none";
+    QTest::newRow("default backup made when missing") << "missing";
+}
+
+void CommandLineTest::cleanYesBacksUpThenDeletes() {
+    QFETCH(QString, backup);
+    SimFixture sim;
+    workedExample(sim);
+    sim.gauge("Spare.gau", 2000, true); // read-only
+    const auto before = contents(sim.gauges());
+    QStringList arguments = QStringList{"clean", "--yes"} + where(sim);
+    QString folder = sim.backup();
+    if (backup == "dir") {
+        folder = sim.root() + "/elsewhere";
+        QVERIFY(QDir().mkpath(folder));
+        arguments << "--backup" << folder;
+    } else if (backup == "none") {
+        arguments << "--no-backup";
+    } else if (backup == "missing") {
+        QVERIFY(QDir(sim.backup()).removeRecursively());
+    }
+
+    const Run run = brimstow(arguments);
+    QCOMPARE(run.code, 0);
+    QCOMPARE(run.lines(),
+             QStringList({"deleted\t" + sim.gauges() + "/Old_Radio.gau\t50000",
+                          "deleted\t" + sim.gauges() + "/Spare.gau\t2000", "Operation complete"}));
+    QCOMPARE(SimFixture::names(sim.gauges()),
+             QStringList({"Cessna.gau", "bendix.GAU", "readme.txt", "sim_icons.gau"}));
+    if (backup == "none") {
+        QVERIFY(SimFixture::names(sim.backup()).isEmpty());
+    } else {
+        const auto copies = contents(folder);
+        QCOMPARE(copies.keys(), QStringList({"OLD_RADIO.GAU", "SPARE.GAU"}));
+        QCOMPARE(copies["OLD_RADIO.GAU"], before["Old_Radio.gau"]);
+        QCOMPARE(copies["SPARE.GAU"], before["Spare.gau"]);
+    }
+}
+
+void CommandLineTest::cleanRefusals_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no terminal, no --yes")
+        << "" << 2 << "brimstow: clean asks before deleting, and standard input is no terminal";
+    QTest::newRow("backup folder missing")
+        << "missing" << 1 << "brimstow: Error 2: Cannot find the backup folder ";
+    QTest::newRow("backup folder is a file")
+        << "file" << 1 << "brimstow: Error 20: Cannot use the backup folder ";
+    QTest::newRow("backup into GAUGES")
+        << "gauges" << 1 << "brimstow: Error 22: Cannot back up OLD_RADIO into the folder it is in";
+    QTest::newRow("a file where the default backup goes")
+        << "unmakeable" << 1 << "brimstow: Error 20: Cannot use the backup folder ";
+}
+
+void CommandLineTest::cleanRefusals() {
+    QFETCH(QString, how);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    SimFixture sim;
+    workedExample(sim);
+    const auto before = contents(sim.gauges());
+    QStringList arguments = QStringList{"clean"} + where(sim);
+    if (!how.isEmpty())
+        arguments << "--yes";
+    if (how == "missing") {
+        arguments << "--backup" << sim.root() + "/nowhere";
+    } else if (how == "file") {
+        SimFixture::writeFile(sim.root() + "/afile", "x");
+        arguments << "--backup" << sim.root() + "/afile";
+    } else if (how == "gauges") {
+        arguments << "--backup" << sim.gauges();
+    } else if (how == "unmakeable") {
+        QVERIFY(QDir(sim.backup()).removeRecursively());
+        SimFixture::writeFile(sim.program() + "/BACKUP", "a file in the way");
+    }
+
+    const Run run = brimstow(arguments);
+    QCOMPARE(run.code, code);
+    QVERIFY2(run.err.startsWith(message.toUtf8()), run.err.constData());
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(contents(sim.gauges()), before);
+}
+
+void CommandLineTest::cleanAsksOnATerminal_data() {
+    QTest::addColumn<QByteArray>("typed");
+    QTest::addColumn<bool>("deletes");
+    QTest::newRow("y") << QByteArray("y\n") << true;
+    QTest::newRow("yes") << QByteArray("yes\n") << true;
+    QTest::newRow("Enter") << QByteArray("\n") << false;
+    QTest::newRow("n") << QByteArray("n\n") << false;
+    QTest::newRow("yess") << QByteArray("yess\n") << false;
+    QTest::newRow("end of input") << QByteArray("\x04") << false;
+}
+
+void CommandLineTest::cleanAsksOnATerminal() {
+    QFETCH(QByteArray, typed);
+    QFETCH(bool, deletes);
+    SimFixture sim;
+    workedExample(sim);
+    QByteArray terminal;
+    const Run run = onTerminal(QStringList{"clean"} + where(sim), typed, &terminal);
+    QCOMPARE(run.code, 0);
+    QVERIFY2(terminal.contains("Delete 1 gauge (48 Kb)? [y/N] "), terminal.constData());
+    // The progress line: the window's texts, rewritten in place, and gone
+    // at the end.
+    QVERIFY2(terminal.contains("\r\x1b[KChecking OLD_RADIO  2 of  2 [100%]"), terminal.constData());
+    QVERIFY(terminal.indexOf("\r\x1b[K", terminal.indexOf("[100%]")) > 0);
+    QCOMPARE(SimFixture::exists(sim.gauges() + "/Old_Radio.gau"), !deletes);
+    QCOMPARE(run.lines().last(), deletes ? "Operation complete" : "Nothing deleted.");
+}
+
+void CommandLineTest::usageErrors_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown option") << QStringList{"scan", "--bogus"} << "Unknown option 'bogus'.";
+    QTest::newRow("missing value")
+        << QStringList{"clean", "--backup"} << "Missing value after '--backup'.";
+    QTest::newRow("option of another command")
+        << QStringList{"scan", "--dry-run"} << "--dry-run is not an option of scan";
+    QTest::newRow("--json of clean")
+        << QStringList{"clean", "--json"} << "--json is not an option of clean";
+    QTest::newRow("two commands") << QStringList{"scan", "find"} << "unexpected argument 'find'";
+    QTest::newRow("backup and no backup") << QStringList{"clean", "--backup", "/tmp", "--no-backup"}
+                                          << "--backup and --no-backup exclude each other";
+}
+
+void CommandLineTest::usageErrors() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    SimFixture sim;
+    workedExample(sim);
+    const Run run = brimstow(arguments.mid(0, 1) + where(sim) + arguments.mid(1));
+    QCOMPARE(run.code, 2);
+    QCOMPARE(run.out, QByteArray());
+    const QStringList err = QString::fromUtf8(run.err).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(err.size(), 2);
+    QCOMPARE(err[0], "brimstow: " + message);
+    QVERIFY(err[1].contains("brimstow --help"));
+    QVERIFY(SimFixture::exists(sim.gauges() + "/Old_Radio.gau"));
+}
+
+void CommandLineTest::missingSimulatorFolder_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("sim");
+    QTest::newRow("scan, nothing in the registry") << "scan"
+                                                   << "";
+    QTest::newRow("clean, nothing in the registry") << "clean"
+                                                    << "";
+    QTest::newRow("find, --sim not a simulator") << "find"
+                                                 << "program";
+    QTest::newRow("scan, --sim missing") << "scan"
+                                         << "nowhere";
+}
+
+void CommandLineTest::missingSimulatorFolder() {
+    QFETCH(QString, command);
+    QFETCH(QString, sim);
+    SimFixture fixture;
+    QStringList arguments{command, "--program", fixture.program(), "--dry-run"};
+    if (command != "clean")
+        arguments.removeLast();
+    if (!sim.isEmpty())
+        arguments << "--sim" << fixture.root() + "/" + sim;
+    const Run run = brimstow(arguments);
+    QCOMPARE(run.code, 1);
+    QCOMPARE(QString::fromUtf8(run.err),
+             sim.isEmpty()
+                 ? "brimstow: no Flight Simulator 2002 folder found (give --sim or --prefix)\n"
+                 : "brimstow: " + fixture.root() + "/" + sim +
+                       " is not a Flight Simulator 2002 folder\n");
+}
+
+QTEST_MAIN(CommandLineTest)
+#include "tst_CommandLine.moc"
