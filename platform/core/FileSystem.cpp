@@ -574,6 +574,25 @@ void copyFile(const QString& from, const QString& to) {
     noteAdded(target.folder, target.name, false);
 }
 
+bool copyFileKeeping(const QString& from, const QString& to) {
+    const QString what = QStringLiteral("Cannot copy %1 to").arg(displayPath(from));
+    const QString source = resolve(from);
+    if (source.isEmpty())
+        throw Error::fromErrno(os::kNotFound, what, to);
+    Target target;
+    if (const int err = locateTarget(to, target))
+        throw Error::fromErrno(err, what, to);
+    if (target.exists)
+        return false;
+    const int err = os::copyReplacing(source, target.folder, target.name, -1, 0, false);
+    if (err == os::kExists)
+        return false;
+    if (err != 0)
+        throw os::failure(err, what, to);
+    noteAdded(target.folder, target.name, false);
+    return true;
+}
+
 void deleteFile(const QString& path) {
     const QString resolved = existingOrThrow(path, QStringLiteral("Cannot delete"));
     if (const int err = os::removeFile(resolved))
@@ -635,6 +654,66 @@ void writeTextFile(const QString& path, const QStringList& lines) {
         throw Error::fromErrno(err, what, path);
 #endif
     noteAdded(target.folder, target.name, false);
+}
+
+struct AppendFile::Impl {
+    QString path;
+    os::AppendFile file;
+};
+
+AppendFile::AppendFile(const QString& path) : d(std::make_unique<Impl>()) {
+    d->path = path;
+    const QString what = QStringLiteral("Cannot open");
+    Target target;
+    if (const int err = locateTarget(path, target))
+        throw Error::fromErrno(err, what, path);
+    if (target.exists && target.isDir)
+        throw Error::fromErrno(os::kIsFolder, what, path);
+    if (const int err = d->file.open(target.path()))
+        throw os::failure(err, what, path);
+    if (!target.exists)
+        noteAdded(target.folder, target.name, false);
+}
+
+AppendFile::~AppendFile() = default;
+
+void AppendFile::appendLine(const QString& line) {
+    const QByteArray bytes = toNative(line) + "\r\n";
+    if (const int err = d->file.write(bytes.constData(), bytes.size()))
+        throw Error::fromErrno(err, QStringLiteral("Cannot write"), d->path);
+}
+
+QStringList readUtf8Lines(const QString& path) {
+    const QString what = QStringLiteral("Cannot read");
+    const QString resolved = existingOrThrow(path, what);
+    os::ReadFile file;
+    if (const int err = file.open(resolved))
+        throw os::failure(err, what, path);
+    QByteArray bytes;
+    QByteArray chunk(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        int err = 0;
+        const qint64 n = file.read(chunk.data(), chunk.size(), err);
+        if (n < 0)
+            throw os::failure(err, what, path);
+        if (n == 0)
+            break;
+        bytes.append(chunk.constData(), n);
+    }
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (bytes[i] != '\r' && bytes[i] != '\n')
+            continue;
+        lines.append(fromNative(bytes.constData() + start, i - start));
+        if (bytes[i] == '\r' && i + 1 < size && bytes[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < size)
+        lines.append(fromNative(bytes.constData() + start, size - start));
+    return lines;
 }
 
 RunCache::RunCache() {

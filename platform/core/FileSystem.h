@@ -106,6 +106,11 @@ qint64 fileLength(const QString& path);
 // (attributes on Windows). Throws on any failure.
 void copyFile(const QString& from, const QString& to);
 
+// Copies as copyFile does, but never replaces anything: false, and nothing
+// changed, when `to` exists in any letter case (also when it appears while
+// the copy is written). Throws on any other failure.
+bool copyFileKeeping(const QString& from, const QString& to);
+
 void deleteFile(const QString& path); // throws on failure
 // One level; throws on failure, also when an entry of that name (case-blind)
 // exists.
@@ -137,6 +142,28 @@ private:
 // (never half-written). UTF-8 on Linux (where the bytes of a name that are
 // not UTF-8 are written as they are), the ANSI code page on Windows.
 void writeTextFile(const QString& path, const QStringList& lines);
+
+// A text file that is only ever added to: opened at its end (found
+// case-blind, created when missing). Each line is UTF-8 (a name's bytes that
+// are not UTF-8 as they are), ends with CR LF and reaches the system before
+// appendLine returns, so what is written survives the program's end. Throws
+// when the file cannot be opened or written.
+class AppendFile {
+public:
+    explicit AppendFile(const QString& path);
+    ~AppendFile();
+    AppendFile(const AppendFile&) = delete;
+    AppendFile& operator=(const AppendFile&) = delete;
+    void appendLine(const QString& line);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// The lines of a file AppendFile wrote (CR LF, LF or a lone CR end a line),
+// decoded as fromNative does. Throws when it cannot be read.
+QStringList readUtf8Lines(const QString& path);
 
 // While a RunCache lives, what folders hold is cached (only folders looked up
 // repeatedly), so thousands of case-blind lookups in one folder stay cheap.

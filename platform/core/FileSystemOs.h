@@ -70,9 +70,10 @@ QString folderIdentity(const QString& path);
 
 // Copies `source` to folder/name through a temporary file beside it that is
 // then renamed over the target. failAfterBytes >= 0 makes the copy fail with
-// failErr once that many bytes are written (test seam).
+// failErr once that many bytes are written (test seam). With `replace`
+// false an existing folder/name is kept and the copy fails with kExists.
 int copyReplacing(const QString& source, const QString& folder, const QString& name,
-                  qint64 failAfterBytes, int failErr);
+                  qint64 failAfterBytes, int failErr, bool replace = true);
 
 #ifndef _WIN32
 // Replaces folder/name by `data` through a temporary file beside it that is
@@ -95,6 +96,21 @@ public:
     // Bytes read (0 at the end) or -1 with `err` set.
     qint64 read(char* buffer, qint64 size, int& err);
     int rewind();
+
+private:
+    qintptr handle_ = -1; // a descriptor, or a HANDLE on Windows
+};
+
+// A file opened for adding to its end, created when missing.
+class AppendFile {
+public:
+    AppendFile() = default;
+    ~AppendFile();
+    AppendFile(const AppendFile&) = delete;
+    AppendFile& operator=(const AppendFile&) = delete;
+    int open(const QString& path);
+    // Writes all of `data` at the end, straight to the system.
+    int write(const char* data, qint64 size);
 
 private:
     qintptr handle_ = -1; // a descriptor, or a HANDLE on Windows

@@ -3,6 +3,7 @@
 #include "FileSystem.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -57,6 +58,27 @@ int writeAll(int fd, const char* data, qint64 size) {
         size -= n;
     }
     return 0;
+}
+
+// Renames `from` to `to` only when `to` does not exist, as one step where the
+// file system can: a file that appears meanwhile is never replaced.
+int renameKeeping(const QByteArray& from, const QByteArray& to) {
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without that rename: a hard link fails on an existing name.
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return 0;
+    }
+    if (errno == EEXIST)
+        return errno;
+    // Nor hard links (FAT): the check and the rename are two steps.
+    struct stat st;
+    if (::lstat(to.constData(), &st) == 0)
+        return EEXIST;
+    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
 }
 
 // Opens `path` for reading without waiting: a FIFO would otherwise block the
@@ -173,7 +195,7 @@ QString folderIdentity(const QString& path) {
 }
 
 int copyReplacing(const QString& source, const QString& folder, const QString& name,
-                  qint64 failAfterBytes, int failErr) {
+                  qint64 failAfterBytes, int failErr, bool replace) {
     int in = -1;
     struct stat st;
     if (const int err = openPlainFile(native(source), in, st))
@@ -223,8 +245,11 @@ int copyReplacing(const QString& source, const QString& folder, const QString& n
     ::close(in);
     if (::close(out) != 0 && err == 0)
         err = errno;
-    if (err == 0 && ::rename(temp.constData(), (dir + native(name)).constData()) != 0)
-        err = errno;
+    if (err == 0) {
+        const QByteArray target = dir + native(name);
+        err = replace ? (::rename(temp.constData(), target.constData()) == 0 ? 0 : errno)
+                      : renameKeeping(temp, target);
+    }
     if (err != 0)
         ::unlink(temp.constData());
     return err;
@@ -266,6 +291,36 @@ int removeFile(const QString& path) {
 
 int makeFolder(const QString& path) {
     return ::mkdir(native(path).constData(), 0777) == 0 ? 0 : errno;
+}
+
+AppendFile::~AppendFile() {
+    if (handle_ >= 0)
+        ::close(static_cast<int>(handle_));
+}
+
+int AppendFile::open(const QString& path) {
+    // Not blocking, so a FIFO in the file's place is refused, not waited on;
+    // a regular file ignores the flag.
+    const int fd = ::open(native(path).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0)
+        return errno == ENXIO ? kNotPlainFile : errno;
+    struct stat st;
+    int err = 0;
+    if (::fstat(fd, &st) != 0)
+        err = errno;
+    else if (!S_ISREG(st.st_mode))
+        err = kNotPlainFile;
+    if (err != 0) {
+        ::close(fd);
+        return err;
+    }
+    handle_ = fd;
+    return 0;
+}
+
+int AppendFile::write(const char* data, qint64 size) {
+    return writeAll(static_cast<int>(handle_), data, size);
 }
 
 ReadFile::~ReadFile() {

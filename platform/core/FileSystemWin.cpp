@@ -59,10 +59,10 @@ QString folderIdentity(const QString& path) {
 }
 
 int copyReplacing(const QString& source, const QString& folder, const QString& name,
-                  qint64 failAfterBytes, int failErr) {
+                  qint64 failAfterBytes, int failErr, bool replace) {
     return static_cast<int>(win32::copyReplacing(native(source), native(folder), native(name),
                                                  failAfterBytes,
-                                                 static_cast<unsigned long>(failErr)));
+                                                 static_cast<unsigned long>(failErr), replace));
 }
 
 int removeFile(const QString& path) {
@@ -71,6 +71,21 @@ int removeFile(const QString& path) {
 
 int makeFolder(const QString& path) {
     return static_cast<int>(win32::makeFolder(native(path)));
+}
+
+AppendFile::~AppendFile() {
+    win32::closeFile(handle_);
+}
+
+int AppendFile::open(const QString& path) {
+    std::intptr_t h = -1;
+    const unsigned long err = win32::openForAppending(native(path), h);
+    handle_ = h;
+    return static_cast<int>(err);
+}
+
+int AppendFile::write(const char* data, qint64 size) {
+    return static_cast<int>(win32::writeAll(handle_, data, size));
 }
 
 ReadFile::~ReadFile() {

@@ -137,7 +137,7 @@ std::wstring folderIdentity(const std::wstring& path) {
 
 unsigned long copyReplacing(const std::wstring& source, const std::wstring& folder,
                             const std::wstring& name, long long failAfterBytes,
-                            unsigned long failError) {
+                            unsigned long failError, bool replace) {
     const std::wstring from = sysPath(source);
     Handle in(CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                           FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -206,10 +206,11 @@ unsigned long copyReplacing(const std::wstring& source, const std::wstring& fold
                                : (attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)));
         // A read-only older copy would refuse to be replaced.
         const DWORD old = GetFileAttributesW(target.c_str());
-        const bool wasReadOnly = old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_READONLY);
+        const bool wasReadOnly =
+            replace && old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_READONLY);
         if (wasReadOnly)
             SetFileAttributesW(target.c_str(), old & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
-        if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        if (!MoveFileExW(temp.c_str(), target.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
             err = GetLastError();
             // The older copy stays as it was, read-only included.
             if (wasReadOnly)
@@ -262,6 +263,29 @@ unsigned long rewindFile(std::intptr_t handle) {
 void closeFile(std::intptr_t handle) {
     if (handle != -1)
         CloseHandle(reinterpret_cast<HANDLE>(handle));
+}
+
+unsigned long openForAppending(const std::wstring& path, std::intptr_t& handle) {
+    const HANDLE h = CreateFileW(sysPath(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        handle = -1;
+        return GetLastError();
+    }
+    handle = reinterpret_cast<std::intptr_t>(h);
+    return 0;
+}
+
+unsigned long writeAll(std::intptr_t handle, const char* data, long long size) {
+    while (size > 0) {
+        const DWORD want = size > (1 << 30) ? (1 << 30) : static_cast<DWORD>(size);
+        DWORD put = 0;
+        if (!WriteFile(reinterpret_cast<HANDLE>(handle), data, want, &put, nullptr))
+            return GetLastError();
+        data += put;
+        size -= put;
+    }
+    return 0;
 }
 
 std::wstring systemMessage(unsigned long error) {

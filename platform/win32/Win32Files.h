@@ -33,10 +33,11 @@ std::wstring folderIdentity(const std::wstring& path);
 
 // Copies through a temporary file beside the target, then replaces the
 // target with it. failAfterBytes >= 0 fails with failError once that many
-// bytes are written (test seam).
+// bytes are written (test seam). With `replace` false an existing target is
+// kept and the copy fails with ERROR_ALREADY_EXISTS.
 unsigned long copyReplacing(const std::wstring& source, const std::wstring& folder,
                             const std::wstring& name, long long failAfterBytes,
-                            unsigned long failError);
+                            unsigned long failError, bool replace = true);
 
 unsigned long removeFile(const std::wstring& path);
 unsigned long makeFolder(const std::wstring& path);
@@ -46,6 +47,11 @@ unsigned long openForReading(const std::wstring& path, std::intptr_t& handle);
 long long readSome(std::intptr_t handle, char* buffer, long long size, unsigned long& error);
 unsigned long rewindFile(std::intptr_t handle);
 void closeFile(std::intptr_t handle);
+
+// Adding to the end of a file, created when missing; each write goes to the
+// system at once.
+unsigned long openForAppending(const std::wstring& path, std::intptr_t& handle);
+unsigned long writeAll(std::intptr_t handle, const char* data, long long size);
 
 // The system's text for an error number.
 std::wstring systemMessage(unsigned long error);

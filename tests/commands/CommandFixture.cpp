@@ -74,6 +74,8 @@ TestForm::TestForm() {
 
 void TestForm::setMsg(const QString& text) {
     msgs << text;
+    if (atMsg)
+        atMsg(text);
     MainForm::setMsg(text);
 }
 

@@ -50,6 +50,8 @@ public:
     int yields = 0;
     // Runs at the next yield (once), before the window's own yield.
     std::function<void()> atYield;
+    // Runs with every lblMsg text as it is set.
+    std::function<void(const QString&)> atMsg;
 
     void setMsg(const QString& text) override;
     void setMsgBottom(const QString& text) override;

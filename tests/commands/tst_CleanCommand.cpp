@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <cerrno>
@@ -51,6 +52,9 @@ private Q_SLOTS:
     void failureBeforeDeletingLeavesEveryGauge_data();
     void failureBeforeDeletingLeavesEveryGauge();
     void itemsReachingOneFileDeleteItOnce();
+    void logsWhatEachCleanDeleted_data();
+    void logsWhatEachCleanDeleted();
+    void logThatCannotBeOpenedStopsCleanBeforeItStarts();
     void warnsBeforeDeletingGaugesPanelsUse_data();
     void warnsBeforeDeletingGaugesPanelsUse();
 };
@@ -227,6 +231,78 @@ void CleanCommandTest::itemsReachingOneFileDeleteItOnce() {
     QCOMPARE(SimFixture::names(sim.gauges()), QStringList{"dup.gau"});
     QCOMPARE(SimFixture::names(sim.backup()), QStringList{"DUP.GAU"});
     QCOMPARE(SimFixture::readFile(sim.backup() + "/DUP.GAU"), QByteArray(10, 'D'));
+}
+
+void CleanCommandTest::logsWhatEachCleanDeleted_data() {
+    QTest::addColumn<bool>("backup");
+    QTest::addColumn<bool>("failSecond"); // the second delete fails
+    QTest::newRow("backup on") << true << false;
+    QTest::newRow("backup off") << false << false;
+    QTest::newRow("fails part-way") << true << true;
+}
+
+void CleanCommandTest::logsWhatEachCleanDeleted() {
+    QFETCH(bool, backup);
+    QFETCH(bool, failSecond);
+    SimFixture sim;
+    makeInstallation(sim, false);
+    const QString logPath = sim.program() + "/CLEANLOG.TXT";
+    SimFixture::writeFile(logPath, "an older line\r\n");
+    Seam seam;
+    TestForm form;
+    if (!backup)
+        form.chkBackup->click();
+    scanAndUncheckKeep(form, sim);
+    if (failSecond) {
+        // A folder in the file's place: the delete fails after the first.
+        form.atMsg = [&](const QString& text) {
+            if (text == "Deleting gauge ZZ_NAV") {
+                QVERIFY(QFile::remove(sim.gauges() + "/zz_nav.GAU"));
+                QVERIFY(QDir().mkdir(sim.gauges() + "/zz_nav.GAU"));
+            }
+        };
+    }
+
+    form.cmdClean->click();
+
+    QCOMPARE(seam.fatalShown(), failSecond);
+    const QByteArray bytes = SimFixture::readFile(logPath);
+    QVERIFY(bytes.endsWith("\r\n"));
+    QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
+    QStringList lines = QString::fromUtf8(bytes).split("\r\n");
+    lines.removeLast();
+    const QRegularExpression time(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d\t)");
+    for (int i = 1; i < lines.size(); ++i) {
+        QVERIFY2(time.match(lines[i]).hasMatch(), qPrintable(lines[i]));
+        lines[i].remove(time);
+    }
+    const QString backupText = backup ? sim.backup() : "no backup";
+    QStringList expected{"an older line", "clean\t" + sim.fs2002() + "\t" + backupText,
+                         "deleted\t" + sim.gauges() + "/Old_Radio.gau\t50000\t" +
+                             (backup ? sim.backup() + "/OLD_RADIO.GAU" : backupText)};
+    if (!failSecond)
+        expected << "deleted\t" + sim.gauges() + "/zz_nav.GAU\t3000\t" +
+                        (backup ? sim.backup() + "/ZZ_NAV.GAU" : backupText);
+    QCOMPARE(lines, expected);
+}
+
+void CleanCommandTest::logThatCannotBeOpenedStopsCleanBeforeItStarts() {
+    SimFixture sim;
+    makeInstallation(sim, false);
+    QVERIFY(QDir().mkdir(sim.program() + "/cleanlog.txt"));
+    Seam seam;
+    TestForm form;
+    scanAndUncheckKeep(form, sim);
+    form.msgs.clear();
+
+    form.cmdClean->click();
+
+    QVERIFY(seam.fatalShown());
+    QVERIFY2(seam.texts().last().contains(sim.program() + "/CLEANLOG.TXT"),
+             qPrintable(seam.texts().last()));
+    QCOMPARE(SimFixture::names(sim.gauges()), kAllGauges);
+    QCOMPARE(SimFixture::names(sim.backup()), QStringList());
+    QVERIFY(form.msgs.filter("gauge ").isEmpty());
 }
 
 void CleanCommandTest::warnsBeforeDeletingGaugesPanelsUse_data() {

@@ -82,6 +82,8 @@ private Q_SLOTS:
     void missingEntriesThrow();
     void copyReplacesCaseBlindTarget();
     void failedCopyKeepsOlderCopy();
+    void copyKeepingNeverReplaces();
+    void appendFileAddsLinesKeepingBytes();
     void deleteAndCreateFolder();
     void cacheFollowsOwnWrites();
     void cachedLookupsStayFast();
@@ -322,6 +324,39 @@ void TestFileSystem::failedCopyKeepsOlderCopy() {
     // The failure was for one copy only.
     copyFile(at("gauges/big.gau"), at("backup/big.gau"));
     QCOMPARE(readBytes(at("backup/BIG.GAU")), big);
+}
+
+void TestFileSystem::copyKeepingNeverReplaces() {
+    writeBytes(at("backup/a.gau"), "older copy");
+    QVERIFY(!copyFileKeeping(at("GAUGES/b.gau"), at("backup/A.GAU")));
+    QCOMPARE(allNames(at("backup")), QStringList{"a.gau"});
+    QCOMPARE(readBytes(at("backup/a.gau")), QByteArray("older copy"));
+
+    QVERIFY(copyFileKeeping(at("gauges/ro.gau"), at("backup/RO.GAU")));
+    QCOMPARE(readBytes(at("backup/RO.GAU")), QByteArray("gauge"));
+    QVERIFY(!(QFile::permissions(at("backup/RO.GAU")) & QFile::WriteOwner));
+    QVERIFY(!copyFileKeeping(at("gauges/b.gau"), at("backup/ro.gau")));
+    QCOMPARE(allNames(at("backup")), (QStringList{"RO.GAU", "a.gau"}));
+}
+
+void TestFileSystem::appendFileAddsLinesKeepingBytes() {
+    const QString odd = fromNative(QByteArray("R\xe9gulateur.gau"));
+    writeBytes(at("log.txt"), "first\r\n");
+    {
+        AppendFile file(at("LOG.TXT")); // found case-blind
+        file.appendLine(QStringLiteral("\u00e9t\u00e9\t") + odd);
+        // What is written is on disk before the file is closed.
+        QCOMPARE(readBytes(at("log.txt")),
+                 QByteArray("first\r\n\xc3\xa9t\xc3\xa9\tR\xe9gulateur.gau\r\n"));
+    }
+    AppendFile(at("log.txt")).appendLine(QStringLiteral("last"));
+    QCOMPARE(allNames(root_).filter(QStringLiteral("log"), Qt::CaseInsensitive),
+             QStringList{"log.txt"});
+    QCOMPARE(readUtf8Lines(at("log.txt")),
+             (QStringList{"first", QStringLiteral("\u00e9t\u00e9\t") + odd, "last"}));
+
+    QVERIFY_THROWS_EXCEPTION(Error, AppendFile(at("GAUGES")));
+    QVERIFY_THROWS_EXCEPTION(Error, AppendFile(at("nowhere/log.txt")));
 }
 
 void TestFileSystem::deleteAndCreateFolder() {

@@ -1,0 +1,84 @@
+#include "CleanLog.h"
+
+#include "platform/core/Paths.h"
+
+#include <QTimeZone>
+
+namespace commands {
+
+namespace {
+
+const QString kNoBackup = QStringLiteral("no backup");
+const QChar kTab = QLatin1Char('\t');
+
+// A folder as the log names it: without a trailing separator except at a
+// root. Paths are written as the system names them (a name's bytes that are
+// not UTF-8 as they are), so that every path in the log finds its file.
+QString folderText(const QString& folder) {
+    QString text = folder;
+    while (text.size() > 1 && text.endsWith(platform::kSep) &&
+           !text.endsWith(QStringLiteral(":\\")))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+QString cleanLogPath() {
+    return platform::programFolder() + platform::kSep + QStringLiteral("CLEANLOG.TXT");
+}
+
+QString logTime(const QDateTime& when) {
+    const QDateTime local = when.toLocalTime();
+    const int offset = local.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
+           (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
+           QStringLiteral("%1:%2")
+               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+CleanLog::CleanLog() : file_(cleanLogPath()) {}
+
+void CleanLog::clean(const QString& simulatorFolder, const QString& backupFolder) {
+    write({QStringLiteral("clean"), folderText(simulatorFolder),
+           backupFolder.isEmpty() ? kNoBackup : folderText(backupFolder)});
+}
+
+void CleanLog::deleted(const QString& gaugeFile, qint64 bytes, const QString& backupCopy) {
+    write({QStringLiteral("deleted"), gaugeFile, QString::number(bytes),
+           backupCopy.isEmpty() ? kNoBackup : backupCopy});
+}
+
+void CleanLog::restored(const QString& backupCopy, qint64 bytes, const QString& gaugeFile) {
+    write({QStringLiteral("restored"), backupCopy, QString::number(bytes), gaugeFile});
+}
+
+void CleanLog::write(const QStringList& fields) {
+    QString line = logTime(QDateTime::currentDateTime());
+    for (QString field : fields) {
+        // A tab or line end in a name would cut the line into other fields
+        // or lines; such a name is written with "?" in their place.
+        field.replace(kTab, QLatin1Char('?'))
+            .replace(QLatin1Char('\r'), QLatin1Char('?'))
+            .replace(QLatin1Char('\n'), QLatin1Char('?'));
+        line += kTab + field;
+    }
+    file_.appendLine(line);
+}
+
+QList<LoggedCopy> loggedCopies() {
+    QList<LoggedCopy> copies;
+    if (platform::fs::resolvePath(cleanLogPath()).isEmpty())
+        return copies;
+    for (const QString& line : platform::fs::readUtf8Lines(cleanLogPath())) {
+        const QStringList fields = line.split(kTab);
+        if (fields.size() != 5 || fields[1] != QLatin1String("deleted") || fields[4] == kNoBackup)
+            continue;
+        copies.append({fields[4], fields[2]});
+    }
+    return copies;
+}
+
+} // namespace commands

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/core/FileSystem.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// CLEANLOG.TXT in the program folder: what every Clean deleted and every
+// Restore put back, for the user to read (and delete when they like). The
+// file is only ever added to. One line per event, fields separated by a tab,
+// the time first (local, ISO 8601 with its offset):
+//   <time> clean <simulator folder> <backup folder or "no backup">
+//   <time> deleted <gauge file> <bytes> <backup copy or "no backup">
+//   <time> restored <backup copy> <bytes> <gauge file>
+namespace commands {
+
+QString cleanLogPath();
+
+// "2026-12-24T14:05:09+01:00": `when` in local time with its offset.
+QString logTime(const QDateTime& when);
+
+class CleanLog {
+public:
+    // Opens the log at its end, creating it when missing. Throws
+    // platform::Error when it cannot, before the caller has touched a file.
+    CleanLog();
+
+    // Each call writes one line and hands it to the system before it returns.
+    void clean(const QString& simulatorFolder, const QString& backupFolder);
+    void deleted(const QString& gaugeFile, qint64 bytes, const QString& backupCopy);
+    void restored(const QString& backupCopy, qint64 bytes, const QString& gaugeFile);
+
+private:
+    void write(const QStringList& fields);
+
+    platform::fs::AppendFile file_;
+};
+
+// A backup copy the log knows: the gauge file a Clean deleted after making it.
+struct LoggedCopy {
+    QString backupCopy;
+    QString gaugeFile;
+};
+
+// Every "deleted" line with a backup copy, in the log's order; nothing when
+// there is no log. Lines of another form are passed over. Throws when the
+// log exists but cannot be read.
+QList<LoggedCopy> loggedCopies();
+
+} // namespace commands
