@@ -453,6 +453,31 @@ void testCopy() {
     CHECK_EQ(readWhole(dst + L"\\Radio.gau"), std::string("older"));
     CHECK_EQ(copyReplacing(src + L"\\Radio.gau", base + L"\\nothing", L"Radio.gau", -1, 0),
              static_cast<unsigned long>(ERROR_PATH_NOT_FOUND));
+
+    // Without replacing: an existing file, read-only or not, stays as it is
+    // and nothing else is left; a new name is copied.
+    CHECK_EQ(copyReplacing(src + L"\\Radio.gau", dst, L"Radio.gau", -1, 0, false),
+             static_cast<unsigned long>(ERROR_ALREADY_EXISTS));
+    CHECK_EQ(readWhole(dst + L"\\Radio.gau"), std::string("older"));
+    CHECK((GetFileAttributesW((dst + L"\\Radio.gau").c_str()) & FILE_ATTRIBUTE_READONLY) != 0);
+    CHECK(names(dst) == std::vector<std::wstring>{L"Radio.gau"});
+    CHECK_EQ(copyReplacing(src + L"\\Radio.gau", dst, L"Radio2.gau", -1, 0, false), 0ul);
+    CHECK(readWhole(dst + L"\\Radio2.gau") == newer);
+}
+
+// A file only added to: created when missing, each write at its end.
+void testAppending() {
+    const std::wstring path = base + L"\\append.txt";
+    for (const char* text : {"one\r\n", "two\r\n"}) {
+        std::intptr_t handle = -1;
+        CHECK_EQ(openForAppending(path, handle), 0ul);
+        CHECK_EQ(writeAll(handle, text, 5), 0ul);
+        closeFile(handle);
+    }
+    CHECK_EQ(readWhole(path), std::string("one\r\ntwo\r\n"));
+    std::intptr_t handle = -1;
+    CHECK(openForAppending(base + L"\\nothing\\append.txt", handle) != 0ul);
+    CHECK_EQ(handle, std::intptr_t(-1));
 }
 
 // Names the wide API must carry whole: each goes through copy, lookup in
@@ -566,6 +591,7 @@ int wmain() {
     testReading();
     testMessages();
     testCopy();
+    testAppending();
     testNames();
     wchar_t self[MAX_PATH];
     testEditor(std::wstring(self, GetModuleFileNameW(nullptr, self, MAX_PATH)));
