@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs the tests of the Windows layer (platform/win32) on Wine: builds them
-# with MinGW, makes a Wine prefix of their own, writes the simulator folder
-# into both registry views and adds a drive that is not ready, runs them and removes the prefix. The program's
-# last line is "N passed, N failed"; a failure fails this script.
+# Runs the tests of the Windows layer (platform/win32) and of the
+# executable's resources on Wine: builds them with MinGW, makes a Wine prefix
+# of their own, writes the simulator folder into both registry views and
+# adds a drive that is not ready, runs them and removes the prefix. The
+# program's last line is "N passed, N failed"; a failure fails this script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,9 +22,21 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The executable's resources, filled in as CMake does, in a program of their
+# own whose icon and version information the tests read back.
+version=$(sed -n 's/^project(Brimstow VERSION \([0-9]*\)\.\([0-9]*\).*/\1 \2/p' CMakeLists.txt)
+read -r major minor <<<"$version"
+sed -e "s|@PROJECT_VERSION_MAJOR@|$major|g" -e "s|@PROJECT_VERSION_MINOR@|$minor|g" \
+  -e "s|@PROJECT_VERSION@|$major.$minor|g" -e "s|@BRIMSTOW_ICON_FILE@|app/brimstow.ico|g" \
+  -e "s|@BRIMSTOW_CREDIT@|The Brimstow developers|g" app/brimstow.rc.in >"$work/brimstow.rc"
+x86_64-w64-mingw32-windres -I. "$work/brimstow.rc" -O coff -o "$work/brimstow_rc.o"
+echo 'int main() { return 0; }' | x86_64-w64-mingw32-g++ -x c++ - -x none "$work/brimstow_rc.o" \
+  -o "$work/brimstow_resources.exe"
+
 flags=(-std=c++20 -O1 -Wall -Wextra -Wpedantic -Werror -municode -static -I.)
-x86_64-w64-mingw32-g++ "${flags[@]}" -o "$work/tst_win32.exe" tests/win32/tst_win32.cpp \
-  platform/win32/*.cpp -lshell32
+x86_64-w64-mingw32-g++ "${flags[@]}" -DBRIMSTOW_VERSION_MAJOR="$major" \
+  -DBRIMSTOW_VERSION_MINOR="$minor" -o "$work/tst_win32.exe" tests/win32/tst_win32.cpp \
+  platform/win32/*.cpp -lshell32 -lversion -lgdi32
 x86_64-w64-mingw32-g++ "${flags[@]}" -o "$work/editor_standin.exe" tests/win32/editor_standin.cpp
 
 wineboot --init >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; exit 1; }

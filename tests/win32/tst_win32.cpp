@@ -1,8 +1,8 @@
 // The Windows layer (platform/win32) run against a real Win32 implementation:
 // registry views, drives, files with long, spaced and non-ASCII names, copy
-// and delete with their error codes, and the editor start. Qt-free like the
-// layer. scripts/test-win32.sh builds it with MinGW and runs it in a fresh
-// Wine prefix, after making drive R: lead nowhere and writing the simulator
+// and delete with their error codes, the editor start, and the executable's
+// icon and version information. Qt-free like the layer. scripts/test-win32.sh builds it with MinGW
+// and runs it in a fresh Wine prefix, after making drive R: lead nowhere and writing the simulator
 // folder into the registry:
 //   HKLM\...\Flight Simulator 2002  Path = "C:\FS2002 32-bit view" (32-bit view)
 //                                   Path = "C:\FS2002 64-bit view" (64-bit view)
@@ -573,6 +573,69 @@ void testEditor(const std::wstring& self) {
     SetCurrentDirectoryW(base.c_str());
 }
 
+// ---------------------------------------------------------------- resources
+
+// The executable's icon and version information, built into a program of
+// their own beside this one.
+void testResources(const std::wstring& self) {
+    section = "version information";
+    const std::wstring exe = self.substr(0, self.find_last_of(L'\\')) + L"\\brimstow_resources.exe";
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(exe.c_str(), &ignored);
+    CHECK(size > 0);
+    std::vector<char> data(size);
+    CHECK(GetFileVersionInfoW(exe.c_str(), 0, size, data.data()));
+    void* value = nullptr;
+    UINT length = 0;
+    if (VerQueryValueW(data.data(), L"\\", &value, &length) && length >= sizeof(VS_FIXEDFILEINFO)) {
+        const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+        CHECK_EQ(fixed->dwFileVersionMS,
+                 static_cast<DWORD>(MAKELONG(BRIMSTOW_VERSION_MINOR, BRIMSTOW_VERSION_MAJOR)));
+        CHECK_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
+        CHECK_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+    } else {
+        check(false, "fixed version information", __LINE__);
+    }
+    const std::wstring version =
+        std::to_wstring(BRIMSTOW_VERSION_MAJOR) + L"." + std::to_wstring(BRIMSTOW_VERSION_MINOR);
+    const std::pair<const wchar_t*, std::wstring> strings[] = {
+        {L"ProductName", L"Brimstow"},
+        {L"FileVersion", version},
+        {L"ProductVersion", version},
+        {L"OriginalFilename", L"brimstow.exe"},
+    };
+    for (const auto& [name, expected] : strings) {
+        const std::wstring query = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+        std::wstring got;
+        if (VerQueryValueW(data.data(), query.c_str(), &value, &length) && length > 0)
+            got = static_cast<const wchar_t*>(value);
+        check(got == expected, narrow(name).c_str(), __LINE__, show(got));
+    }
+
+    section = "icon";
+    CHECK_EQ(ExtractIconExW(exe.c_str(), -1, nullptr, nullptr, 0), 1u);
+    const HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    CHECK(module != nullptr);
+    for (const int pixels : {16, 32, 48, 256}) {
+        const HANDLE icon =
+            LoadImageW(module, L"IDI_ICON1", IMAGE_ICON, pixels, pixels, LR_DEFAULTCOLOR);
+        ICONINFO info{};
+        BITMAP bitmap{};
+        const bool ok = icon && GetIconInfo(static_cast<HICON>(icon), &info) &&
+                        GetObjectW(info.hbmColor, sizeof bitmap, &bitmap) &&
+                        bitmap.bmWidth == pixels;
+        check(ok, "icon of that size", __LINE__, std::to_string(pixels));
+        if (info.hbmColor)
+            DeleteObject(info.hbmColor);
+        if (info.hbmMask)
+            DeleteObject(info.hbmMask);
+        if (icon)
+            DestroyIcon(static_cast<HICON>(icon));
+    }
+    if (module)
+        FreeLibrary(module);
+}
+
 } // namespace
 
 int wmain() {
@@ -593,8 +656,10 @@ int wmain() {
     testCopy();
     testAppending();
     testNames();
-    wchar_t self[MAX_PATH];
-    testEditor(std::wstring(self, GetModuleFileNameW(nullptr, self, MAX_PATH)));
+    wchar_t program[MAX_PATH];
+    const std::wstring self(program, GetModuleFileNameW(nullptr, program, MAX_PATH));
+    testEditor(self);
+    testResources(self);
 
     SetCurrentDirectoryW(temp);
     removeTree(base);
