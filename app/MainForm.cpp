@@ -183,6 +183,9 @@ void MainForm::createMenus() {
     mnuGauges = named(bar->addMenu(QStringLiteral("&Gauges")), "mnuGauges");
     mnuScan = named(mnuGauges->addAction(QStringLiteral("&Scan")), "mnuScan");
     mnuClean = named(mnuGauges->addAction(QStringLiteral("&Clean")), "mnuClean");
+    mnuRestore = named(mnuGauges->addAction(QStringLiteral("&Restore...")), "mnuRestore");
+    mnuRestore->setToolTip(QStringLiteral("Put back gauges from the backup folder"));
+    mnuGauges->setToolTipsVisible(true);
     s1 = named(mnuGauges->addSeparator(), "s1");
     mnuFind = named(mnuGauges->addAction(QStringLiteral("&Find")), "mnuFind");
 
@@ -197,6 +200,7 @@ void MainForm::connectHandlers() {
     connect(mnuScan, &QAction::triggered, this, [this] { runCommand(onScan); });
     connect(cmdClean, &QPushButton::clicked, this, [this] { runCommand(onClean); });
     connect(mnuClean, &QAction::triggered, this, [this] { runCommand(onClean); });
+    connect(mnuRestore, &QAction::triggered, this, [this] { runCommand(onRestore); });
     connect(cmdFind, &QPushButton::clicked, this, [this] { runCommand(onFind); });
     connect(mnuFind, &QAction::triggered, this, [this] { runCommand(onFind); });
     connect(mnuEdit, &QAction::triggered, this, [this] { runCommand(onEditExclusions); });

@@ -54,6 +54,7 @@ public:
     QAction* Exit = nullptr;
     QAction* mnuScan = nullptr;
     QAction* mnuClean = nullptr;
+    QAction* mnuRestore = nullptr;
     QAction* mnuFind = nullptr;
     QAction* About = nullptr;
     QMenu* File = nullptr;
@@ -69,7 +70,7 @@ public:
 
     // Handlers the commands fill in (wired by commands::connectCommands).
     // Each runs through runCommand().
-    std::function<void()> onScan, onClean, onFind, onEditExclusions;
+    std::function<void()> onScan, onClean, onRestore, onFind, onEditExclusions;
     std::function<void(int index)> onGauListItemCheck;
 
     // Runs `command` as one handler run: does nothing while another command

@@ -12,6 +12,7 @@ void connectCommands(MainForm& form) {
     form.onScan = [f] { Scan(*f); };
     form.onClean = [f] { Clean(*f); };
     form.onFind = [f] { Find(*f); };
+    form.onRestore = [f] { Restore(*f); };
     form.onEditExclusions = [f] { EditExclusionFile(*f); };
     form.onGauListItemCheck = [f](int index) { GauListItemCheck(*f, index); };
 }

@@ -1,0 +1,223 @@
+#include "CommandFixture.h"
+
+#include "commands/restoreForm.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLayout>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+QStringList listed(const restoreForm& window) {
+    QStringList names;
+    for (int i = 0; i < window.lstBackup->topLevelItemCount(); ++i)
+        names << window.lstBackup->topLevelItem(i)->text(0);
+    return names;
+}
+
+void checkAll(restoreForm& window) {
+    for (int i = 0; i < window.lstBackup->topLevelItemCount(); ++i)
+        window.lstBackup->topLevelItem(i)->setCheckState(0, Qt::Checked);
+}
+
+// The log's lines of one kind, without their time.
+QStringList logLines(const SimFixture& sim, const QString& kind) {
+    QStringList lines;
+    const QString text = QString::fromUtf8(SimFixture::readFile(sim.program() + "/CLEANLOG.TXT"));
+    for (const QString& line : text.split("\r\n")) {
+        QStringList fields = line.split('\t');
+        if (fields.size() > 1 && fields[1] == kind)
+            lines << fields.mid(2).join('\t');
+    }
+    return lines;
+}
+
+void appendToLog(const SimFixture& sim, const QString& line) {
+    QFile file(sim.program() + "/CLEANLOG.TXT");
+    QVERIFY(file.open(QIODevice::Append));
+    file.write(("2026-01-01T10:00:00+00:00\t" + line + "\r\n").toUtf8());
+}
+
+} // namespace
+
+class RestoreCommandTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { setUpTestEnvironment(); }
+    void menuItemFollowsClean();
+    void putsCopiesBackWhereCleanFoundThem_data();
+    void putsCopiesBackWhereCleanFoundThem();
+    void gaugeInstalledInAnotherCaseIsLeftAlone();
+    void withoutSimulatorFolderRestoresNothing();
+};
+
+void RestoreCommandTest::menuItemFollowsClean() {
+    SimFixture sim;
+    Seam seam;
+    TestForm form;
+    const QList<QAction*> actions = form.mnuGauges->actions();
+    QCOMPARE(actions.indexOf(form.mnuRestore), actions.indexOf(form.mnuClean) + 1);
+    QCOMPARE(form.mnuRestore->text(), "&Restore...");
+    QCOMPARE(form.mnuRestore->toolTip(), "Put back gauges from the backup folder");
+    QVERIFY(form.mnuRestore->isEnabled());
+}
+
+void RestoreCommandTest::putsCopiesBackWhereCleanFoundThem_data() {
+    QTest::addColumn<bool>("backupOn");
+    QTest::newRow("backup on") << true;
+    QTest::newRow("backup off: the default folder") << false;
+}
+
+void RestoreCommandTest::putsCopiesBackWhereCleanFoundThem() {
+    QFETCH(bool, backupOn);
+    SimFixture sim;
+    sim.panel("C172/panel/panel.cfg", {"Cessna"});
+    sim.gauge("Cessna.gau", 1200);
+    sim.gauge("Keep.gau", 100);
+    sim.gauge("Old_Radio.gau", 500);
+    sim.gauge("zz_nav.GAU", 300, true);
+    const QByteArray nav = SimFixture::readFile(sim.gauges() + "/zz_nav.GAU");
+    Seam seam;
+    TestForm form;
+    form.openFolder(sim.fs2002());
+    form.cmdScan->click();
+    form.setChecked("KEEP", false);
+    form.cmdClean->click();
+    QCOMPARE(SimFixture::names(sim.gauges()), QStringList({"Cessna.gau", "Keep.gau"}));
+
+    // A second version of Old_Radio, copies the log does not know, one the
+    // log places outside this simulator folder, and no gauge at all.
+    SimFixture::writeFile(sim.backup() + "/OLD_RADIO (2).GAU", "second version");
+    appendToLog(sim, "deleted\t" + sim.gauges() + "/Old_Radio.gau\t14\t" + sim.backup() +
+                         "/OLD_RADIO (2).GAU");
+    SimFixture::writeFile(sim.backup() + "/Stray.gau", "stray");
+    SimFixture::writeFile(sim.backup() + "/Outside.GAU", "outside");
+    appendToLog(sim,
+                "deleted\t/elsewhere/GAUGES/Elsewhere.gau\t7\t" + sim.backup() + "/Outside.GAU");
+    SimFixture::writeFile(sim.backup() + "/readme.txt", "not a gauge");
+    if (!backupOn)
+        form.chkBackup->click();
+    form.cmdScan->click();
+    QVERIFY(form.GauList->count() > 0);
+    seam.messages.clear();
+
+    seam.dialog = [&](QDialog* dialog) {
+        auto* window = qobject_cast<restoreForm*>(dialog);
+        if (!window)
+            return 0;
+        [&] {
+            QCOMPARE(window->windowTitle(), "Brimstow - Restore Gauges");
+            QCOMPARE(window->backupFolder(), sim.backup());
+            QCOMPARE(listed(*window), QStringList({"OLD_RADIO (2).GAU", "OLD_RADIO.GAU",
+                                                   "Outside.GAU", "Stray.gau", "ZZ_NAV.GAU"}));
+            QCOMPARE(window->lstBackup->topLevelItem(1)->text(1), "500 bytes");
+            QVERIFY(!window->lstBackup->topLevelItem(1)->text(2).isEmpty());
+            QVERIFY(!window->cmdRestore->isEnabled());
+            checkAll(*window);
+            QVERIFY(window->cmdRestore->isEnabled());
+            window->cmdRestore->click();
+            QVERIFY(!window->cmdRestore->isEnabled()); // the list starts afresh
+        }();
+        window->cmdClose->click();
+        return window->result();
+    };
+    form.mnuRestore->trigger();
+
+    QCOMPARE(seam.dialogs, 1);
+    QCOMPARE(seam.texts(), QStringList{"4 gauges restored.\nLeft alone, already installed:\n"
+                                       "OLD_RADIO.GAU (" +
+                                       sim.gauges() + "/Old_Radio.gau is installed)"});
+    QCOMPARE(seam.messages[0].title, "Brimstow");
+    QCOMPARE(SimFixture::names(sim.gauges()),
+             QStringList({"Cessna.gau", "Keep.gau", "Old_Radio.gau", "Outside.GAU", "Stray.gau",
+                          "zz_nav.GAU"}));
+    QCOMPARE(SimFixture::readFile(sim.gauges() + "/Old_Radio.gau"), "second version");
+    QCOMPARE(SimFixture::readFile(sim.gauges() + "/zz_nav.GAU"), nav);
+    // Every backup copy stays, the read-only one too.
+    QCOMPARE(SimFixture::names(sim.backup()),
+             QStringList({"OLD_RADIO (2).GAU", "OLD_RADIO.GAU", "Outside.GAU", "Stray.gau",
+                          "ZZ_NAV.GAU", "readme.txt"}));
+    QCOMPARE(SimFixture::readFile(sim.backup() + "/ZZ_NAV.GAU"), nav);
+    QCOMPARE(
+        logLines(sim, "restored"),
+        QStringList({sim.backup() + "/OLD_RADIO (2).GAU\t14\t" + sim.gauges() + "/Old_Radio.gau",
+                     sim.backup() + "/Outside.GAU\t7\t" + sim.gauges() + "/Outside.GAU",
+                     sim.backup() + "/Stray.gau\t5\t" + sim.gauges() + "/Stray.gau",
+                     sim.backup() + "/ZZ_NAV.GAU\t300\t" + sim.gauges() + "/zz_nav.GAU"}));
+
+    // As after Clean: the next Scan shows what is installed now.
+    QCOMPARE(form.GauList->count(), 0);
+    QCOMPARE(form.lblSpace->text(), QString());
+    QVERIFY(!form.cmdClean->isEnabled());
+    QVERIFY(!form.mnuClean->isEnabled());
+}
+
+void RestoreCommandTest::gaugeInstalledInAnotherCaseIsLeftAlone() {
+    SimFixture sim;
+    sim.gauge("Cessna.gau", 1200);
+    SimFixture::writeFile(sim.backup() + "/CESSNA.GAU", "older cessna");
+    Seam seam;
+    TestForm form;
+    form.openFolder(sim.fs2002());
+    seam.dialog = [&](QDialog* dialog) {
+        auto* window = qobject_cast<restoreForm*>(dialog);
+        checkAll(*window);
+        window->cmdRestore->click();
+        return 1;
+    };
+
+    form.mnuRestore->trigger();
+
+    QCOMPARE(seam.texts(), QStringList{"0 gauges restored.\nLeft alone, already installed:\n"
+                                       "CESSNA.GAU (" +
+                                       sim.gauges() + "/Cessna.gau is installed)"});
+    QCOMPARE(SimFixture::names(sim.gauges()), QStringList{"Cessna.gau"});
+    QCOMPARE(SimFixture::readFile(sim.gauges() + "/Cessna.gau"), QByteArray(1200, 'C'));
+    QCOMPARE(logLines(sim, "restored"), QStringList());
+}
+
+void RestoreCommandTest::withoutSimulatorFolderRestoresNothing() {
+    SimFixture sim;
+    SimFixture::writeFile(sim.backup() + "/OLD_RADIO.GAU", "radio");
+    Seam seam;
+    TestForm form;
+    form.openFolder(sim.root()); // no simulator folder: the check fails
+    QVERIFY(!form.cmdScan->isEnabled());
+    seam.dialog = [&](QDialog* dialog) {
+        auto* window = qobject_cast<restoreForm*>(dialog);
+        [&] {
+            QCOMPARE(window->simulatorPath(), QString());
+            QVERIFY2(window->lblRestore->text().contains("No Flight Simulator 2002 folder is open"),
+                     qPrintable(window->lblRestore->text()));
+            QCOMPARE(listed(*window), QStringList{"OLD_RADIO.GAU"});
+            checkAll(*window);
+            QVERIFY(!window->cmdRestore->isEnabled());
+            window->cmdRestoreClick();
+
+            // The list grows with the window.
+            window->show();
+            const QSize before = window->lstBackup->size();
+            window->resize(window->size() + QSize(200, 150));
+            window->layout()->activate();
+            QCOMPARE(window->lstBackup->size(), before + QSize(200, 150));
+        }();
+        return 0;
+    };
+
+    form.mnuRestore->trigger();
+
+    QCOMPARE(seam.dialogs, 1);
+    QCOMPARE(seam.texts(), QStringList());
+    QCOMPARE(SimFixture::names(sim.gauges()), QStringList());
+}
+
+QTEST_MAIN(RestoreCommandTest)
+#include "tst_RestoreCommand.moc"
