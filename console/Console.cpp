@@ -13,6 +13,7 @@
 #include <QDir>
 
 #include <cerrno>
+#include <functional>
 
 #ifdef _WIN32
 #include "platform/win32/Win32Console.h"
@@ -32,39 +33,6 @@ const QStringList kValued = {QStringLiteral("--sim"), QStringLiteral("--program"
 struct UsageError {
     QString text;
 };
-
-QString helpText() {
-    return QStringLiteral(
-        "Usage: brimstow [scan|find|clean] [options]\n"
-        "Without a command, Brimstow opens its window.\n"
-        "\n"
-        "Commands:\n"
-        "  scan             list every installed gauge: used or unused, name, bytes, file;\n"
-        "                   then the space the unused ones take\n"
-        "  find             list the gauges that panels name but that are not installed,\n"
-        "                   each with the panel naming it\n"
-        "  clean            back up and delete the unused gauges (asks first)\n"
-        "\n"
-        "Options of every command:\n"
-        "  --sim DIR        the simulator folder (default: the one the registry records)\n"
-        "  --program DIR    the folder of sysgau.txt, backup, the report and the log\n"
-        "                   (default: the program folder)\n"
-        "  --panel-cfg-only read only panel.cfg files, not every *.cfg\n"
-        "  --prefix DIR     the Wine prefix to read the registry of\n"
-        "  -h, --help       show this help\n"
-        "  -v, --version    show the version\n"
-        "scan and find:\n"
-        "  --json           write the result as JSON\n"
-        "find:\n"
-        "  --write          also write MISSINGGAUGES.TXT\n"
-        "clean:\n"
-        "  --backup DIR     back up into DIR (default: backup in the program folder)\n"
-        "  --no-backup      delete without a backup copy\n"
-        "  --dry-run        list what would be deleted, delete nothing\n"
-        "  --yes            do not ask before deleting (for scripts)\n"
-        "\n"
-        "Exit status: 0 done, 1 an error, 2 a usage error.\n");
-}
 
 // Which options each command takes beyond the common ones.
 QStringList optionsOf(const QString& command) {
@@ -135,42 +103,9 @@ QString backupFolder(const QCommandLineParser& parser) {
     return existingFolder(folder, QStringLiteral("the backup folder"));
 }
 
-int runParsed(const QStringList& arguments) {
-    QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.addOptions({
-        {{QStringLiteral("h"), QStringLiteral("help")}, QString()},
-        {{QStringLiteral("v"), QStringLiteral("version")}, QString()},
-        {QStringLiteral("prefix"), QString(), QStringLiteral("DIR")},
-        {QStringLiteral("sim"), QString(), QStringLiteral("DIR")},
-        {QStringLiteral("program"), QString(), QStringLiteral("DIR")},
-        {QStringLiteral("panel-cfg-only"), QString()},
-        {QStringLiteral("json"), QString()},
-        {QStringLiteral("write"), QString()},
-        {QStringLiteral("backup"), QString(), QStringLiteral("DIR")},
-        {QStringLiteral("no-backup"), QString()},
-        {QStringLiteral("dry-run"), QString()},
-        {QStringLiteral("yes"), QString()},
-    });
-    if (!parser.parse(arguments))
-        throw UsageError{parser.errorText()};
-    if (parser.isSet(QStringLiteral("help"))) {
-        terminal::writeOut(helpText());
-        return kDone;
-    }
-    if (parser.isSet(QStringLiteral("version"))) {
-        terminal::writeOut(QStringLiteral("Brimstow ") + QCoreApplication::applicationVersion() +
-                           u'\n');
-        return kDone;
-    }
-
-    const QStringList positional = parser.positionalArguments();
-    if (positional.isEmpty() || !kCommands.contains(positional.first()))
-        throw UsageError{QStringLiteral("no command given")};
-    if (positional.size() > 1)
-        throw UsageError{QStringLiteral("unexpected argument '%1'").arg(positional.at(1))};
-    const QString command = positional.first();
-
+// Runs `command` with what the parser read; throws UsageError, Failure or
+// platform::Error.
+int runChecked(const QCommandLineParser& parser, const QString& command) {
     const QStringList own = optionsOf(command);
     for (const QString& name :
          {QStringLiteral("json"), QStringLiteral("write"), QStringLiteral("backup"),
@@ -180,9 +115,6 @@ int runParsed(const QStringList& arguments) {
     if (parser.isSet(QStringLiteral("backup")) && parser.isSet(QStringLiteral("no-backup")))
         throw UsageError{QStringLiteral("--backup and --no-backup exclude each other")};
 
-    if (parser.isSet(QStringLiteral("prefix")))
-        qputenv("WINEPREFIX",
-                QFile::encodeName(absoluteFolder(parser.value(QStringLiteral("prefix")))));
     if (parser.isSet(QStringLiteral("program")))
         platform::setProgramFolder(
             existingFolder(absoluteFolder(parser.value(QStringLiteral("program"))),
@@ -204,6 +136,25 @@ int runParsed(const QStringList& arguments) {
         return find(settings);
     settings.backup = backupFolder(parser);
     return clean(settings);
+}
+
+int reported(const std::function<int()>& work) {
+    try {
+        return work();
+    } catch (const UsageError& error) {
+        terminal::writeErr(QStringLiteral("brimstow: ") + error.text +
+                           QStringLiteral("\nTry 'brimstow --help' for the commands and their "
+                                          "options.\n"));
+        return kUsage;
+    } catch (const Failure& failure) {
+        terminal::writeErr(QStringLiteral("brimstow: ") + failure.text + u'\n');
+        return kFailed;
+    } catch (const platform::Error& error) {
+        terminal::writeErr(QStringLiteral("brimstow: Error %1: %2\n")
+                               .arg(error.number())
+                               .arg(error.description()));
+        return kFailed;
+    }
 }
 
 } // namespace
@@ -237,26 +188,81 @@ bool isCommand(const QStringList& arguments) {
     return false;
 }
 
+void addOptions(QCommandLineParser& parser) {
+    parser.addOptions({
+        {QStringLiteral("sim"),
+         QStringLiteral("The simulator folder (default: the one the registry records)."),
+         QStringLiteral("DIR")},
+        {QStringLiteral("program"),
+         QStringLiteral("The folder of sysgau.txt, backup and MISSINGGAUGES.TXT "
+                        "(default: the program folder)."),
+         QStringLiteral("DIR")},
+        {QStringLiteral("panel-cfg-only"),
+         QStringLiteral("Read only panel.cfg files, not every *.cfg.")},
+        {QStringLiteral("json"), QStringLiteral("scan, find: write the result as JSON.")},
+        {QStringLiteral("write"), QStringLiteral("find: also write MISSINGGAUGES.TXT.")},
+        {QStringLiteral("backup"),
+         QStringLiteral("clean: back up into DIR (default: backup in the program folder)."),
+         QStringLiteral("DIR")},
+        {QStringLiteral("no-backup"), QStringLiteral("clean: delete without a backup copy.")},
+        {QStringLiteral("dry-run"),
+         QStringLiteral("clean: list what would be deleted, delete nothing.")},
+        {QStringLiteral("yes"), QStringLiteral("clean: do not ask before deleting.")},
+    });
+}
+
+QString commandsHelp() {
+    return QStringLiteral(
+        "Commands (without one, the window opens):\n"
+        "  scan   list every installed gauge: used or unused, name, bytes, file; then the\n"
+        "         space the unused ones take\n"
+        "  find   list the gauges that panels name but that are not installed, each with\n"
+        "         the panel naming it\n"
+        "  clean  back up and delete the gauges no panel uses; asks first on a terminal\n"
+        "Exit status: 0 done, 1 an error, 2 a usage error.\n");
+}
+
+int runCommand(const QCommandLineParser& parser, const QString& command) {
+#ifdef _WIN32
+    platform::win32::attachParentConsole();
+#endif
+    return reported([&] { return runChecked(parser, command); });
+}
+
 int run(const QStringList& arguments) {
 #ifdef _WIN32
     platform::win32::attachParentConsole();
 #endif
-    try {
-        return runParsed(arguments);
-    } catch (const UsageError& error) {
-        terminal::writeErr(QStringLiteral("brimstow: ") + error.text +
-                           QStringLiteral("\nTry 'brimstow --help' for the commands and their "
-                                          "options.\n"));
-        return kUsage;
-    } catch (const Failure& failure) {
-        terminal::writeErr(QStringLiteral("brimstow: ") + failure.text + u'\n');
-        return kFailed;
-    } catch (const platform::Error& error) {
-        terminal::writeErr(QStringLiteral("brimstow: Error %1: %2\n")
-                               .arg(error.number())
-                               .arg(error.description()));
-        return kFailed;
-    }
+    return reported([&] {
+        QCommandLineParser parser;
+        parser.addOptions({
+            {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")},
+            {{QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("Show the version.")},
+            {QStringLiteral("prefix"), QStringLiteral("The Wine prefix."), QStringLiteral("DIR")},
+        });
+        addOptions(parser);
+        if (!parser.parse(arguments))
+            throw UsageError{parser.errorText()};
+        if (parser.isSet(QStringLiteral("help"))) {
+            terminal::writeOut(QStringLiteral("Usage: brimstow [scan|find|clean] [options]\n\n") +
+                               commandsHelp() + u'\n' + parser.helpText().section(u'\n', 2));
+            return int(kDone);
+        }
+        if (parser.isSet(QStringLiteral("version"))) {
+            terminal::writeOut(QStringLiteral("Brimstow ") +
+                               QCoreApplication::applicationVersion() + u'\n');
+            return int(kDone);
+        }
+        const QStringList positional = parser.positionalArguments();
+        if (positional.isEmpty() || !kCommands.contains(positional.first()))
+            throw UsageError{QStringLiteral("no command given")};
+        if (positional.size() > 1)
+            throw UsageError{QStringLiteral("unexpected argument '%1'").arg(positional.at(1))};
+        if (parser.isSet(QStringLiteral("prefix")))
+            qputenv("WINEPREFIX",
+                    fs::toNative(absoluteFolder(parser.value(QStringLiteral("prefix")))));
+        return runChecked(parser, positional.first());
+    });
 }
 
 } // namespace console
