@@ -1,4 +1,3 @@
-#include "CleanLog.h"
 #include "CleanPlan.h"
 #include "Commands.h"
 #include "GaugeUse.h"
@@ -39,23 +38,11 @@ void Clean(MainForm& form) {
     if (answer != platform::ui::Answer::Yes)
         return;
 
-    QList<CleanItem> items = planClean(checked, form.cPathFS2002, form.cPathBackup);
-
-    // A Clean the log cannot record does not start.
-    CleanLog log;
-    log.clean(form.cPathFS2002, form.cPathBackup);
-
-    backUpGauges(form, items);
-    // The log names each copy as it is on disk (an older copy of another
-    // case keeps its spelling).
-    for (CleanItem& item : items)
-        if (!item.backup.isEmpty())
-            item.backup = platform::fs::resolvePath(item.backup);
-    form.cmdClean->setEnabled(false);
-    form.mnuClean->setEnabled(false);
-    deleteGauges(form, items, [&log](const CleanItem& item) {
-        log.deleted(item.source, item.bytes, item.backup);
-    });
+    runClean(form, planClean(checked, form.cPathFS2002, form.cPathBackup), form.cPathFS2002,
+             form.cPathBackup, [&form] {
+                 form.cmdClean->setEnabled(false);
+                 form.mnuClean->setEnabled(false);
+             });
     form.flush();
 
     platform::ui::showMessage(&form, {.text = QStringLiteral("Operation complete"),

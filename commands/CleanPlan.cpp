@@ -1,5 +1,7 @@
 #include "CleanPlan.h"
 
+#include "CleanLog.h"
+
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
 
@@ -95,6 +97,27 @@ void deleteGauges(GauWindow& window, const QList<CleanItem>& items,
         if (deleted)
             deleted(item);
     }
+}
+
+void runClean(GauWindow& window, QList<CleanItem> items, const QString& simulatorPath,
+              const QString& backupFolder, const std::function<void()>& beforeDeletes,
+              const std::function<void(const CleanItem&)>& deleted) {
+    CleanLog log;
+    log.clean(simulatorPath, backupFolder);
+
+    backUpGauges(window, items);
+    // The log names each copy as it is on disk (an older copy of another
+    // case keeps its spelling).
+    for (CleanItem& item : items)
+        if (!item.backup.isEmpty())
+            item.backup = fs::resolvePath(item.backup);
+    if (beforeDeletes)
+        beforeDeletes();
+    deleteGauges(window, items, [&log, &deleted](const CleanItem& item) {
+        log.deleted(item.source, item.bytes, item.backup);
+        if (deleted)
+            deleted(item);
+    });
 }
 
 qint64 totalBytes(const QList<CleanItem>& items) {

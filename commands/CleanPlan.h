@@ -46,6 +46,15 @@ void backUpGauges(GauWindow& window, const QList<CleanItem>& items);
 void deleteGauges(GauWindow& window, const QList<CleanItem>& items,
                   const std::function<void(const CleanItem&)>& deleted = {});
 
+// A whole Clean of `items`, the plan of planClean with the same folders:
+// CLEANLOG.TXT is opened first (a Clean the log cannot record does not
+// start) and records the Clean; every backup copy is made; `beforeDeletes`
+// runs; every file is deleted and recorded in the log as it goes, then
+// `deleted` runs for it. Throws platform::Error at the first failure.
+void runClean(GauWindow& window, QList<CleanItem> items, const QString& simulatorPath,
+              const QString& backupFolder, const std::function<void()>& beforeDeletes,
+              const std::function<void(const CleanItem&)>& deleted = {});
+
 // The byte total of `items`.
 qint64 totalBytes(const QList<CleanItem>& items);
 

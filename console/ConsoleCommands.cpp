@@ -227,12 +227,12 @@ int clean(const Settings& settings) {
         }
     }
 
-    commands::backUpGauges(window, items);
-    commands::deleteGauges(window, items, [&window](const commands::CleanItem& item) {
-        window.clearProgress();
-        terminal::writeOut(QStringLiteral("deleted\t") + item.source + u'\t' +
-                           QString::number(item.bytes) + u'\n');
-    });
+    commands::runClean(window, items, simulatorPath(settings), settings.backup, {},
+                       [&window](const commands::CleanItem& item) {
+                           window.clearProgress();
+                           terminal::writeOut(QStringLiteral("deleted\t") + item.source + u'\t' +
+                                              QString::number(item.bytes) + u'\n');
+                       });
     window.clearProgress();
     terminal::writeOut(QStringLiteral("Operation complete\n"));
     return kDone;

@@ -342,6 +342,22 @@ void CommandLineTest::cleanYesBacksUpThenDeletes() {
                           "deleted\t" + sim.gauges() + "/Spare.gau\t2000", "Operation complete"}));
     QCOMPARE(SimFixture::names(sim.gauges()),
              QStringList({"Cessna.gau", "bendix.GAU", "readme.txt", "sim_icons.gau"}));
+
+    // The log: the Clean, then each file as it went, with its copy.
+    QStringList log;
+    for (const QByteArray& line : SimFixture::readFile(sim.program() + "/CLEANLOG.TXT").split('\n'))
+        if (!line.isEmpty())
+            log << QString::fromUtf8(line).chopped(1).section(u'\t', 1); // the time, the CR
+    const QString copyFolder = backup == "none" ? QString() : folder + "/";
+    const auto copyOf = [&](const QString& name) {
+        return copyFolder.isEmpty() ? QStringLiteral("no backup") : copyFolder + name;
+    };
+    QCOMPARE(log,
+             QStringList(
+                 {"clean\t" + sim.fs2002() + "\t" + (copyFolder.isEmpty() ? "no backup" : folder),
+                  "deleted\t" + sim.gauges() + "/Old_Radio.gau\t50000\t" + copyOf("OLD_RADIO.GAU"),
+                  "deleted\t" + sim.gauges() + "/Spare.gau\t2000\t" + copyOf("SPARE.GAU")}));
+
     if (backup == "none") {
         QVERIFY(SimFixture::names(sim.backup()).isEmpty());
     } else {
@@ -364,6 +380,7 @@ void CommandLineTest::cleanRefusals_data() {
         << "file" << 1 << "brimstow: Error 20: Cannot use the backup folder ";
     QTest::newRow("backup into GAUGES")
         << "gauges" << 1 << "brimstow: Error 22: Cannot back up OLD_RADIO into the folder it is in";
+    QTest::newRow("log cannot be opened") << "log" << 1 << "brimstow: Error 21: ";
     QTest::newRow("a file where the default backup goes")
         << "unmakeable" << 1 << "brimstow: Error 20: Cannot use the backup folder ";
 }
@@ -385,6 +402,8 @@ void CommandLineTest::cleanRefusals() {
         arguments << "--backup" << sim.root() + "/afile";
     } else if (how == "gauges") {
         arguments << "--backup" << sim.gauges();
+    } else if (how == "log") {
+        QVERIFY(QDir().mkpath(sim.program() + "/CLEANLOG.TXT"));
     } else if (how == "unmakeable") {
         QVERIFY(QDir(sim.backup()).removeRecursively());
         SimFixture::writeFile(sim.program() + "/BACKUP", "a file in the way");
@@ -395,6 +414,7 @@ void CommandLineTest::cleanRefusals() {
     QVERIFY2(run.err.startsWith(message.toUtf8()), run.err.constData());
     QCOMPARE(run.out, QByteArray());
     QCOMPARE(contents(sim.gauges()), before);
+    QVERIFY(SimFixture::names(sim.backup()).isEmpty());
 }
 
 void CommandLineTest::cleanAsksOnATerminal_data() {
