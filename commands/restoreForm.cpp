@@ -82,7 +82,7 @@ void restoreForm::Load() {
                                                    "gauges."));
     else
         lblRestore->setText(where + QStringLiteral("\nChecked gauges go back to: ") +
-                            platform::displayPath(simulatorPath_));
+                            platform::displayPath(form_.Dir->path()));
 
     const QSignalBlocker blocker(lstBackup);
     lstBackup->clear();

@@ -169,7 +169,9 @@ void RestoreCommandTest::gaugeInstalledInAnotherCaseIsLeftAlone() {
     form.openFolder(sim.fs2002());
     seam.dialog = [&](QDialog* dialog) {
         auto* window = qobject_cast<restoreForm*>(dialog);
-        checkAll(*window);
+        // The space bar checks the current item, as in the gauge list.
+        window->lstBackup->setCurrentItem(window->lstBackup->topLevelItem(0));
+        QTest::keyClick(window->lstBackup, Qt::Key_Space);
         window->cmdRestore->click();
         return 1;
     };
