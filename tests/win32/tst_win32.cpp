@@ -7,6 +7,7 @@
 //   HKLM\...\Flight Simulator 2002  Path = "C:\FS2002 32-bit view" (32-bit view)
 //                                   Path = "C:\FS2002 64-bit view" (64-bit view)
 // Ends with the line "N passed, N failed"; the exit code is 1 on a failure.
+#include "platform/win32/Win32Console.h"
 #include "platform/win32/Win32Drives.h"
 #include "platform/win32/Win32Files.h"
 #include "platform/win32/Win32Notepad.h"
@@ -573,6 +574,101 @@ void testEditor(const std::wstring& self) {
     SetCurrentDirectoryW(base.c_str());
 }
 
+// ---------------------------------------------------------------- console
+
+// This program again, in a role of its own (below), with the standard
+// streams `streams` when given; its exit code.
+DWORD runSelf(const std::wstring& self, const wchar_t* role, DWORD flags,
+              const HANDLE* streams = nullptr) {
+    std::wstring line = L"\"" + self + L"\" --console-child " + role;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    if (streams) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = streams[0];
+        startup.hStdOutput = streams[1];
+        startup.hStdError = streams[2];
+    }
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(self.c_str(), line.data(), nullptr, nullptr, streams != nullptr, flags,
+                        nullptr, nullptr, &startup, &process))
+        return 1000 + GetLastError();
+    DWORD code = 999;
+    if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0)
+        GetExitCodeProcess(process.hProcess, &code);
+    else
+        TerminateProcess(process.hProcess, 998);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code;
+}
+
+constexpr DWORD kAttached = 1;  // attachParentConsole() said so
+constexpr DWORD kFallback = 2;  // stderrConsoleColumns() gave the fallback
+constexpr DWORD kReported = 16; // the child ran to its end
+
+// The roles. "attach" is the command: started without a console, as a
+// windowed program is, it attaches to its parent's and writes a line to
+// each stream. "relay-console" is a parent with a console of its own,
+// "relay-none" one without; each starts "attach" with the streams it was
+// given.
+int consoleChild(const std::wstring& self, const std::wstring& role) {
+    if (role == L"attach") {
+        DWORD result = kReported;
+        if (attachParentConsole())
+            result |= kAttached;
+        if (stderrConsoleColumns(77) == 77)
+            result |= kFallback;
+        std::fputs("to standard output\n", stdout);
+        std::fputs("to standard error\n", stderr);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        return static_cast<int>(result);
+    }
+    const HANDLE streams[] = {GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE),
+                              GetStdHandle(STD_ERROR_HANDLE)};
+    return static_cast<int>(runSelf(self, L"attach", DETACHED_PROCESS, streams));
+}
+
+HANDLE inheritable(const std::wstring& path, DWORD access) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                       OPEN_ALWAYS, 0, nullptr);
+}
+
+// A command run with its streams redirected, from a parent with a console
+// or without one. The streams stay where they lead: attaching changes none.
+// (Wine's C runtime cannot reopen a stream that never had a descriptor, so
+// streams left to the console are not tried here.)
+void testConsole(const std::wstring& self) {
+    section = "console";
+    struct Row {
+        const char* name;
+        const wchar_t* parent;
+        DWORD flags;
+        DWORD expected;
+    } rows[] = {
+        {"parent with a console", L"relay-console", CREATE_NEW_CONSOLE,
+         kReported | kAttached | kFallback},
+        {"parent without a console", L"relay-none", DETACHED_PROCESS, kReported | kFallback},
+    };
+    for (const Row& row : rows) {
+        const std::wstring in = base + L"\\in.txt", out = base + L"\\out.txt",
+                           err = base + L"\\err.txt";
+        DeleteFileW(out.c_str());
+        DeleteFileW(err.c_str());
+        const HANDLE streams[] = {inheritable(in, GENERIC_READ), inheritable(out, GENERIC_WRITE),
+                                  inheritable(err, GENERIC_WRITE)};
+        const DWORD code = runSelf(self, row.parent, row.flags, streams);
+        for (const HANDLE h : streams)
+            CloseHandle(h);
+        check(code == row.expected, row.name, __LINE__,
+              std::to_string(code) + " != " + std::to_string(row.expected));
+        check(readWhole(out) == "to standard output\r\n", row.name, __LINE__, readWhole(out));
+        check(readWhole(err) == "to standard error\r\n", row.name, __LINE__, readWhole(err));
+    }
+}
+
 // ---------------------------------------------------------------- resources
 
 // The executable's icon and version information, built into a program of
@@ -638,7 +734,12 @@ void testResources(const std::wstring& self) {
 
 } // namespace
 
-int wmain() {
+int wmain(int argc, wchar_t** argv) {
+    wchar_t program[MAX_PATH];
+    const std::wstring self(program, GetModuleFileNameW(nullptr, program, MAX_PATH));
+    if (argc == 3 && std::wstring(argv[1]) == L"--console-child")
+        return consoleChild(self, argv[2]);
+
     wchar_t temp[MAX_PATH];
     const DWORD n = GetTempPathW(MAX_PATH, temp);
     base = std::wstring(temp, n) + L"brimstow-win32-" + std::to_wstring(GetCurrentProcessId());
@@ -656,9 +757,8 @@ int wmain() {
     testCopy();
     testAppending();
     testNames();
-    wchar_t program[MAX_PATH];
-    const std::wstring self(program, GetModuleFileNameW(nullptr, program, MAX_PATH));
     testEditor(self);
+    testConsole(self);
     testResources(self);
 
     SetCurrentDirectoryW(temp);
