@@ -1,10 +1,12 @@
 #include "FolderList.h"
 
+#include "platform/core/Drives.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
 
 #include <QDir>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QStyle>
 #include <QStyledItemDelegate>
 
@@ -27,6 +29,20 @@ public:
         QStyleOptionViewItem shifted(option);
         shifted.rect.adjust(kIndent * index.data(kDepthRole).toInt(), 0, 0, 0);
         QStyledItemDelegate::paint(painter, shifted, index);
+        // The current row is always the open folder and so always
+        // highlighted; the style's focus frame is all but lost on the
+        // highlight. A dotted frame in the highlighted text's colour shows
+        // where the keyboard focus is.
+        if (option.state & QStyle::State_HasFocus) {
+            const bool selected = option.state & QStyle::State_Selected;
+            painter->save();
+            painter->setPen(
+                QPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text), 1,
+                     Qt::DotLine));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(shifted.rect.adjusted(0, 0, -1, -1));
+            painter->restore();
+        }
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -48,6 +64,27 @@ QString withoutTrailingSep(QString path) {
     while (path.size() > rootOf(path).size() && path.endsWith(kSep))
         path.chop(1);
     return path;
+}
+
+// The list's top entry: the root of the drive that holds `path`. On Linux it
+// is the drive's folder in the Wine prefix, labelled as the drive ("C:\"),
+// so the list starts where the drive selector's drive does and the simulator
+// folder is a few rows down, not under the host's folders.
+struct Top {
+    QString label;
+    QString folder;
+};
+
+Top topOf(const QString& path) {
+#ifdef _WIN32
+    const QString root = rootOf(path);
+    return {platform::displayPath(root), root};
+#else
+    const platform::Drive drive = platform::driveHolding(path);
+    if (drive.name == kSep)
+        return {kSep, kSep};
+    return {drive.name + QLatin1Char('\\'), drive.root};
+#endif
 }
 
 bool isFolder(const QString& path) {
@@ -97,8 +134,8 @@ void FolderList::fill() {
     const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
 
-    const QString root = rootOf(path_);
-    QString folder = root;
+    const Top top = topOf(path_);
+    QString folder = top.folder;
     int depth = 0;
     auto add = [this](const QString& text, const QString& path, int level, const QIcon& icon) {
         auto* item = new QListWidgetItem(icon, text, this);
@@ -106,8 +143,8 @@ void FolderList::fill() {
         item->setData(kDepthRole, level);
         return item;
     };
-    QListWidgetItem* current = add(platform::displayPath(root), root, depth, openIcon);
-    const QStringList parts = path_.mid(root.size()).split(kSep, Qt::SkipEmptyParts);
+    QListWidgetItem* current = add(top.label, top.folder, depth, openIcon);
+    const QStringList parts = path_.mid(top.folder.size()).split(kSep, Qt::SkipEmptyParts);
     for (const QString& part : parts) {
         folder = platform::withTrailingSep(folder) + part;
         current = add(part, folder, ++depth, openIcon);

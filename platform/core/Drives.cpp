@@ -74,11 +74,11 @@ QString driveRoot(const QString& name) {
 
 #endif
 
-QString driveOf(const QString& path) {
-    QString best;
+Drive driveHolding(const QString& path) {
+    Drive best;
     qsizetype bestLength = -1;
     for (const Drive& d : drives()) {
-        const QString root = d.root;
+        const QString& root = d.root;
         const bool leads =
             path == root ||
             (path.startsWith(root) && (root.endsWith(kSep) || path.mid(root.size(), 1) == kSep));
@@ -89,15 +89,19 @@ QString driveOf(const QString& path) {
         const bool match = leads;
 #endif
         if (match && root.size() > bestLength) {
-            best = d.name;
+            best = d;
             bestLength = root.size();
         }
     }
-#ifdef _WIN32
-    return best;
-#else
-    return best.isEmpty() ? QStringLiteral("/") : best;
+#ifndef _WIN32
+    if (best.name.isEmpty())
+        best = Drive{QStringLiteral("/"), QStringLiteral("/")};
 #endif
+    return best;
+}
+
+QString driveOf(const QString& path) {
+    return driveHolding(path).name;
 }
 
 } // namespace platform

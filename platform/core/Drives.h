@@ -22,5 +22,8 @@ QString driveRoot(const QString& name);
 // The drive whose folder is the longest leading part of `path`; "/" on Linux
 // when none is.
 QString driveOf(const QString& path);
+// The same drive with its folder; on Windows an empty name and root when no
+// drive holds `path`.
+Drive driveHolding(const QString& path);
 
 } // namespace platform

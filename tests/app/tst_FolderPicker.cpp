@@ -5,6 +5,7 @@
 #include "app/MainForm.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 
 class FolderPickerTest : public QObject {
@@ -14,6 +15,9 @@ private Q_SLOTS:
     void initTestCase() { isolateFromUserFiles(home_); }
 
     void listShowsAncestorsThenSubfolders();
+    void listStartsAtTheRootOfTheDriveHoldingTheFolder_data();
+    void listStartsAtTheRootOfTheDriveHoldingTheFolder();
+    void focusedRowIsMarked();
     void setPathMatchesCaseBlindAndKeepsTheFolderOnFailure();
     void changedRunsOnlyWhenTheFolderChanges();
     void enterAndDoubleClickOpenAFolder();
@@ -47,6 +51,97 @@ void FolderPickerTest::listShowsAncestorsThenSubfolders() {
     QCOMPARE(folders(list), expected);
     QCOMPARE(FolderList::folderOfItem(list.currentItem()), box.path("top/mid"));
     QCOMPARE(list.currentItem()->text(), QStringLiteral("mid"));
+}
+
+void FolderPickerTest::listStartsAtTheRootOfTheDriveHoldingTheFolder_data() {
+    QTest::addColumn<QString>("folder");   // below the sandbox
+    QTest::addColumn<QString>("top");      // the first entry's text
+    QTest::addColumn<QString>("topPath");  // its folder, below the sandbox; "/" for the root
+    QTest::addColumn<QStringList>("rows"); // the entries below it, down to the open folder
+
+    QTest::newRow("simulator on C:")
+        << "prefix/drive_c/Program Files/Microsoft Games/FS2002"
+        << "C:\\"
+        << "prefix/drive_c" << QStringList{"Program Files", "Microsoft Games", "FS2002"};
+    QTest::newRow("root of C:") << "prefix/drive_c"
+                                << "C:\\"
+                                << "prefix/drive_c" << QStringList{};
+    QTest::newRow("drive outside the prefix") << "elsewhere/d/Backups"
+                                              << "D:\\"
+                                              << "elsewhere/d" << QStringList{"Backups"};
+    QTest::newRow("drive inside C:, the longer target")
+        << "prefix/drive_c/mnt/cdrom/SETUP"
+        << "E:\\"
+        << "prefix/drive_c/mnt/cdrom" << QStringList{"SETUP"};
+    QTest::newRow("name that only begins like drive_c") << "prefix/drive_cx"
+                                                        << "/"
+                                                        << "/" << QStringList{};
+}
+
+// On Linux the list begins at the drive of the Wine prefix that holds the
+// folder, labelled as the drive, not at the host's root.
+void FolderPickerTest::listStartsAtTheRootOfTheDriveHoldingTheFolder() {
+    QFETCH(QString, folder);
+    QFETCH(QString, top);
+    QFETCH(QString, topPath);
+    QFETCH(QStringList, rows);
+    AppSandbox box;
+    box.create({"prefix/drive_c/Program Files/Microsoft Games/FS2002/Aircraft/",
+                "prefix/drive_c/mnt/cdrom/SETUP/", "prefix/drive_cx/", "elsewhere/d/Backups/"});
+    box.addDrive(QStringLiteral("d:"), box.path("elsewhere/d"));
+    box.addDrive(QStringLiteral("e:"), box.path("prefix/drive_c/mnt/cdrom"));
+
+    FolderList list;
+    QVERIFY(list.setPath(box.path(folder)));
+    QCOMPARE(list.path(), box.path(folder)); // the native path, whatever the label
+    QVERIFY(list.count() > rows.size());
+    QCOMPARE(list.item(0)->text(), top);
+    QCOMPARE(FolderList::folderOfItem(list.item(0)),
+             topPath == "/" ? QStringLiteral("/") : box.path(topPath));
+    if (topPath != "/") {
+        QStringList shown;
+        for (int i = 1; i <= rows.size(); ++i)
+            shown << list.item(i)->text();
+        QCOMPARE(shown, rows);
+        QCOMPARE(list.currentRow(), rows.size());
+    }
+
+    // The top entry opens the drive's root.
+    QVERIFY(list.setPath(FolderList::folderOfItem(list.item(0))));
+    QCOMPARE(list.item(0)->text(), top);
+    QCOMPARE(list.currentRow(), 0);
+}
+
+// Tab into the list marks the open folder's row, which is highlighted
+// whether the list has the focus or not.
+void FolderPickerTest::focusedRowIsMarked() {
+    AppSandbox box;
+    box.create({"base/child/"});
+    QWidget window;
+    auto* before = new QPushButton(QStringLiteral("before"), &window);
+    auto* list = new FolderList(&window);
+    list->setGeometry(0, 30, 300, 200);
+    QVERIFY(list->setPath(box.path("base")));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    before->setFocus();
+
+    const QRect row = list->visualItemRect(list->currentItem());
+    const QColor mark = list->palette().color(QPalette::HighlightedText);
+    auto marked = [&] {
+        const QImage image = list->viewport()->grab().toImage();
+        int count = 0;
+        for (int x = row.left(); x <= row.right(); ++x) {
+            if (QColor(image.pixel(x, row.top())) == mark)
+                ++count;
+        }
+        return count;
+    };
+    const int unfocused = marked(); // the indent's background may have the colour
+    QTest::keyClick(before, Qt::Key_Tab);
+    QVERIFY(list->hasFocus());
+    QVERIFY2(marked() - unfocused > row.width() / 4,
+             qPrintable(QStringLiteral("%1 -> %2").arg(unfocused).arg(marked())));
 }
 
 void FolderPickerTest::setPathMatchesCaseBlindAndKeepsTheFolderOnFailure() {

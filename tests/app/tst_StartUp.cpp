@@ -127,6 +127,11 @@ void StartUpTest::simulatorFolderAfterStartUp() {
     QCOMPARE(form.Dir->path(), box.path(expectedDir));
     QCOMPARE(form.lblFS2002->text(), expectedText);
     QCOMPARE(form.Drive->drive(), QStringLiteral("C:")); // never follows the folder
+    // The list starts at the drive that holds its folder, whatever the drive box shows.
+    const QString top = expectedDir.startsWith("drive_d")          ? "D:\\"
+                        : expectedDir.startsWith("prefix/drive_c") ? "C:\\"
+                                                                   : "/";
+    QCOMPARE(form.Dir->item(0)->text(), top);
     QCOMPARE(form.cmdScan->isEnabled(), scanEnabled);
     QCOMPARE(form.mnuScan->isEnabled(), scanEnabled);
     QVERIFY(!form.cmdClean->isEnabled());
