@@ -29,7 +29,8 @@ const QString kKey = QStringLiteral("BackupDir");
 QPushButton* plainButton(const QString& text, QWidget* parent, const char* name) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
-    // Neither button is pressed by Enter.
+    // Not auto-default: Qt would then press Confirm on Enter from the folder
+    // list. Enter on a focused button is handled by the dialog.
     button->setAutoDefault(false);
     button->setDefault(false);
     return button;
@@ -113,6 +114,17 @@ void BackupDirForm::reject() {
 void BackupDirForm::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
+        return;
+    }
+    // Enter presses the button that has the focus, as Space does; anywhere
+    // else it presses neither, since the dialog has no default button.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (enter && mods == Qt::NoModifier) {
+        event->accept();
+        QWidget* focused = focusWidget();
+        if ((focused == cmdConfirm || focused == cmdCancel) && focused->isEnabled())
+            static_cast<QPushButton*>(focused)->click();
         return;
     }
     QDialog::keyPressEvent(event);

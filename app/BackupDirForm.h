@@ -12,8 +12,9 @@ class MainForm;
 // confirmed (settings "Brimstow", "General", "BackupDir") or, when that is
 // gone, on the default folder "backup" in the program folder, which it
 // creates when missing. Confirm remembers the folder and shows it in the main
-// window's lblBackupDir; Cancel switches backup off. Enter and Esc press
-// neither button; a close request from the window manager acts as Cancel.
+// window's lblBackupDir; Cancel switches backup off. Enter presses the
+// focused button only, Esc neither; a close request from the window manager
+// acts as Cancel.
 class BackupDirForm : public QDialog {
     Q_OBJECT
 public:

@@ -39,7 +39,8 @@ private Q_SLOTS:
     void confirmedFolderIsTheNextStartFolder();
     void deletedRememberedFolderFallsBackToTheDefault();
     void cancelSwitchesBackupOff();
-    void escAndEnterPressNeitherButton();
+    void enterPressesOnlyTheFocusedButton_data();
+    void enterPressesOnlyTheFocusedButton();
     void closeRequestActsAsCancel();
     void dialogDriveMovesItsFolderList();
 
@@ -157,25 +158,47 @@ void BackupFolderTest::cancelSwitchesBackupOff() {
     QCOMPARE(remembered(), box.path(QStringLiteral("kept")));
 }
 
-void BackupFolderTest::escAndEnterPressNeitherButton() {
+void BackupFolderTest::enterPressesOnlyTheFocusedButton_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("outcome"); // "open", "confirmed" or "cancelled"
+
+    QTest::newRow("Return on Confirm") << "cmdConfirm" << int(Qt::Key_Return) << "confirmed";
+    QTest::newRow("keypad Enter on Cancel") << "cmdCancel" << int(Qt::Key_Enter) << "cancelled";
+    QTest::newRow("Return in the folder list") << "Dir" << int(Qt::Key_Return) << "open";
+    QTest::newRow("Return in the drive box") << "Drive" << int(Qt::Key_Return) << "open";
+    QTest::newRow("Esc on Confirm") << "cmdConfirm" << int(Qt::Key_Escape) << "open";
+    QTest::newRow("Esc in the folder list") << "Dir" << int(Qt::Key_Escape) << "open";
+}
+
+// Enter presses the focused button as Space does; with the focus elsewhere
+// Enter presses neither, and Esc never does.
+void BackupFolderTest::enterPressesOnlyTheFocusedButton() {
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(QString, outcome);
     AppSandbox box;
     MainForm form;
     form.Load();
-    bool openAfterKeys = false;
-    openDialog(form, [&openAfterKeys](BackupDirForm& d) {
+    bool openAfterKey = false;
+    openDialog(form, [&](BackupDirForm& d) {
         QVERIFY(!d.cmdConfirm->autoDefault() && !d.cmdCancel->autoDefault());
+        QVERIFY(!d.cmdConfirm->isDefault() && !d.cmdCancel->isDefault());
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        QTest::keyClick(&d, Qt::Key_Escape);
-        d.cmdConfirm->setFocus();
-        QTest::keyClick(d.cmdConfirm, Qt::Key_Return);
-        QTest::keyClick(&d, Qt::Key_Enter);
-        openAfterKeys = d.isVisible();
-        d.cmdConfirm->click();
+        QWidget* target = d.findChild<QWidget*>(focus);
+        QVERIFY(target);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key(key),
+                        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        openAfterKey = d.isVisible() && d.result() == 0;
+        if (openAfterKey)
+            d.cmdCancel->click();
     });
-    QVERIFY(openAfterKeys);
-    QVERIFY(form.chkBackup->isChecked());
-    QCOMPARE(form.cPathBackup, box.path(QStringLiteral("program/backup")));
+    QCOMPARE(openAfterKey, outcome == "open");
+    QCOMPARE(form.chkBackup->isChecked(), outcome == "confirmed");
+    QCOMPARE(form.cPathBackup,
+             outcome == "confirmed" ? box.path(QStringLiteral("program/backup")) : QString());
 }
 
 void BackupFolderTest::closeRequestActsAsCancel() {
@@ -201,9 +224,17 @@ void BackupFolderTest::dialogDriveMovesItsFolderList() {
     box.addDrive(QStringLiteral("e:"), box.path(QStringLiteral("drive_e")));
     MainForm form;
     form.Load();
+    remember(box.path(QStringLiteral("drive_e/Backups")));
     openDialog(form, [&box](BackupDirForm& d) {
+        // The drive box is not set to the start folder's drive; the list
+        // starts at that drive all the same.
+        QCOMPARE(d.Dir->path(), box.path(QStringLiteral("drive_e/Backups")));
+        QCOMPARE(d.Dir->item(0)->text(), QStringLiteral("E:\\"));
+        QVERIFY(d.Drive->drive() != QStringLiteral("E:"));
+        QVERIFY(d.Dir->setPath(box.path(QStringLiteral("program"))));
         d.Drive->setDrive(QStringLiteral("e:"));
         QCOMPARE(d.Dir->path(), box.path(QStringLiteral("drive_e")));
+        QCOMPARE(d.Dir->count(), 2); // E:\ and Backups
         QVERIFY(d.Dir->setPath(box.path(QStringLiteral("drive_e/backups"))));
         d.cmdConfirm->click();
     });
