@@ -2,7 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
+#include <QScreen>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <new>
@@ -48,30 +52,97 @@ void endProgram(int exitCode) {
     // modal loop, where QCoreApplication::exit would not end the program.
     std::exit(exitCode);
 }
+
+// Qt wraps a box's text at half the screen's width, at most 500 pixels,
+// which leaves the last word of a longer line on a line of its own. The box
+// keeps every line whole as long as it still fits on the screen.
+class WholeLineBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        keepLinesWhole();
+    }
+
+    // The box fits itself to its text again on every layout request.
+    bool event(QEvent* event) override {
+        const bool handled = QMessageBox::event(event);
+        if (event->type() == QEvent::LayoutRequest && isVisible())
+            keepLinesWhole();
+        return handled;
+    }
+
+private:
+    void keepLinesWhole() {
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (!label || !label->wordWrap() || !layout())
+            return;
+        const QScreen* where = screen();
+        const int room = where ? where->availableGeometry().width() * 9 / 10 : 0;
+        label->setWordWrap(false);
+        layout()->activate();
+        const int width = layout()->totalMinimumSize().width();
+        if (width > room) {
+            label->setWordWrap(true);
+            layout()->activate();
+            QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+            return;
+        }
+        const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
+                                                         : layout()->totalMinimumSize().height();
+        const int grown = width - this->width();
+        setFixedSize(std::max(width, this->width()), height);
+        if (grown > 0)
+            move(x() - grown / 2, y());
+        QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+    }
+};
+
+// A box that has closed leaves its picture on the window until the window
+// is painted again, and the work that follows the answer (Clean's copies and
+// deletes) gives the event loop no turn to do it.
+void repaintWindowOf(QWidget* parent) {
+    if (!parent)
+        return;
+    QWidget* window = parent->window();
+    if (window->isVisible())
+        window->repaint();
+}
+
 } // namespace
 
-Answer showMessage(QWidget* parent, const Message& message) {
-    if (messageHandler())
-        return messageHandler()(message);
-
-    QMessageBox box(parent);
-    box.setWindowTitle(message.title.isEmpty() ? QCoreApplication::applicationName()
-                                               : message.title);
-    box.setText(message.text);
-    box.setIcon(boxIcon(message.icon));
+std::unique_ptr<QMessageBox> messageBox(QWidget* parent, const Message& message) {
+    auto box = std::make_unique<WholeLineBox>(parent);
+    box->setWindowTitle(message.title.isEmpty() ? QCoreApplication::applicationName()
+                                                : message.title);
+    box->setText(message.text);
+    box->setIcon(boxIcon(message.icon));
     if (message.buttons != Buttons::Ok) {
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(message.buttons == Buttons::YesNo ? QMessageBox::Yes
-                                                               : QMessageBox::No);
-        box.setEscapeButton(QMessageBox::No);
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box->setDefaultButton(message.buttons == Buttons::YesNo ? QMessageBox::Yes
+                                                                : QMessageBox::No);
+        box->setEscapeButton(QMessageBox::No);
     } else {
-        box.setStandardButtons(QMessageBox::Ok);
-        box.setDefaultButton(QMessageBox::Ok);
+        box->setStandardButtons(QMessageBox::Ok);
+        box->setDefaultButton(QMessageBox::Ok);
     }
-    const int result = box.exec();
-    if (message.buttons != Buttons::Ok)
-        return result == QMessageBox::Yes ? Answer::Yes : Answer::No;
-    return Answer::Ok;
+    return box;
+}
+
+Answer showMessage(QWidget* parent, const Message& message) {
+    Answer answer = Answer::Ok;
+    if (messageHandler()) {
+        answer = messageHandler()(message);
+    } else {
+        const std::unique_ptr<QMessageBox> box = messageBox(parent, message);
+        const int result = box->exec();
+        if (message.buttons != Buttons::Ok)
+            answer = result == QMessageBox::Yes ? Answer::Yes : Answer::No;
+    }
+    repaintWindowOf(parent);
+    return answer;
 }
 
 int execDialog(QDialog* dialog) {

@@ -4,9 +4,11 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QWidget;
 class QDialog;
+class QMessageBox;
 
 // Every message box and modal dialog of the program goes through here, so
 // that tests can answer them without a modal loop.
@@ -25,8 +27,13 @@ struct Message {
     Buttons buttons = Buttons::Ok;
 };
 
-// Shows a modal message box and returns the answer.
+// Shows a modal message box and returns the answer. When it has closed, the
+// window of `parent` is painted again at once.
 Answer showMessage(QWidget* parent, const Message& message);
+
+// The box showMessage runs, not yet shown; its lines are kept whole while it
+// fits on the screen.
+std::unique_ptr<QMessageBox> messageBox(QWidget* parent, const Message& message);
 
 // Runs `dialog` modally and returns QDialog::exec()'s result.
 int execDialog(QDialog* dialog);

@@ -4,6 +4,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -12,6 +16,28 @@
 
 using namespace platform;
 using namespace platform::ui;
+
+namespace {
+
+// Counts the paint events that cover the whole of a window.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* window) : window_(window) { window->installEventFilter(this); }
+    int whole = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Paint &&
+            static_cast<QPaintEvent*>(event)->region().contains(window_->rect()))
+            ++whole;
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+
+} // namespace
 
 class TestDialogs : public QObject {
     Q_OBJECT
@@ -106,6 +132,77 @@ private Q_SLOTS:
         QCOMPARE(shown_.front().icon, Icon::Critical);
         QCOMPARE(shown_.front().buttons, Buttons::Ok);
         QVERIFY(exitCode_.has_value() && *exitCode_ != 0);
+    }
+
+    // The window under a box that has closed is painted again at once, as a
+    // whole, even when a long piece of work follows without an event loop.
+    void windowRepaintedWhenABoxCloses_data() {
+        QTest::addColumn<bool>("fromChild"); // the box's parent is a control of the window
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("window") << false << true;
+        QTest::newRow("control of the window") << true << true;
+        QTest::newRow("hidden window") << false << false;
+    }
+    void windowRepaintedWhenABoxCloses() {
+        QFETCH(bool, fromChild);
+        QFETCH(bool, visible);
+        QWidget window;
+        window.resize(300, 200);
+        auto* control = new QWidget(&window);
+        control->setGeometry(10, 10, 50, 20);
+        PaintCounter counter(&window);
+        if (visible) {
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QCoreApplication::processEvents();
+        }
+        int paintsWhileOpen = -1;
+        setMessageHandler([&](const Message&) {
+            paintsWhileOpen = counter.whole;
+            return Answer::Yes;
+        });
+        Message m;
+        m.text = QStringLiteral("Are you sure?");
+        m.buttons = Buttons::YesNo;
+        QCOMPARE(showMessage(fromChild ? control : &window, m), Answer::Yes);
+        QCOMPARE(counter.whole, paintsWhileOpen + (visible ? 1 : 0));
+        QCOMPARE(showMessage(nullptr, m), Answer::Yes); // no window: nothing to paint
+    }
+
+    // Qt wraps a box's text at half the screen's width; each line of a text
+    // stays whole, and a line too long for any screen still wraps.
+    void boxKeepsEachLineWhole_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("nothing to remove")
+            << QStringLiteral("There aren't gauges to remove...\rAnyway, if you want to recover "
+                              "some disk space, you can delete me. :-)")
+            << true;
+        QTest::newRow("short") << QStringLiteral("Are you sure?") << true;
+        QTest::newRow("longer than the screen") << QStringLiteral("word ").repeated(400) << false;
+    }
+    void boxKeepsEachLineWhole() {
+        QFETCH(QString, text);
+        QFETCH(bool, whole);
+        Message m;
+        m.text = text;
+        m.icon = Icon::Information;
+        const std::unique_ptr<QMessageBox> box = messageBox(nullptr, m);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label);
+        const QStringList lines = text.split(QLatin1Char('\r'));
+        const int lineHeight = label->fontMetrics().lineSpacing();
+        const bool onTheirLines = label->height() < (lines.size() + 1) * lineHeight;
+        QCOMPARE(onTheirLines, whole);
+        QVERIFY(box->frameGeometry().width() <= box->screen()->availableGeometry().width());
+        if (whole) {
+            for (const QString& line : lines)
+                QVERIFY2(label->fontMetrics().horizontalAdvance(line) <=
+                             label->contentsRect().width(),
+                         qPrintable(line));
+        }
     }
 
     void guardedPassesOverSuccess() {
