@@ -1,6 +1,7 @@
 #include "MainForm.h"
 
 #include "BackupDirForm.h"
+#include "Colours.h"
 #include "DriveSelector.h"
 #include "FolderList.h"
 #include "Fonts.h"
@@ -88,7 +89,10 @@ void MainForm::createControls(QWidget* client) {
     const QFont bold = app::boldFont();
 
     chkBackup = named(new QCheckBox(QStringLiteral("&Backup to"), client), "chkBackup");
-    placeTwips(chkBackup, 120, 120, 1095, 195);
+    // As high as lblBackupDir beside it: the style's box needs more than the
+    // Windows design's 195 twips, and both centre their text in the same
+    // band, so the caption and the folder stand on one line.
+    placeTwips(chkBackup, 120, 120, 1095, 255);
     chkBackup->setChecked(true);
 
     lblBackupDir = named(new StatusLabel(client), "lblBackupDir");
@@ -111,14 +115,12 @@ void MainForm::createControls(QWidget* client) {
 
     lblSpace = named(new StatusLabel(client), "lblSpace");
     lblSpace->setFont(bold);
-    setTextColour(lblSpace, QColor(0, 0, 255));
     placeTwips(lblSpace, 120, 3240, 4455, 255);
 
     // Created before the labels it frames, so it stays behind them.
     Shape1 = named(new QFrame(client), "Shape1");
     Shape1->setFrameStyle(QFrame::Box | QFrame::Plain);
     Shape1->setLineWidth(1);
-    setTextColour(Shape1, QColor(255, 255, 255));
     placeTwips(Shape1, 120, 3615, 4455, 1320);
 
     lblMsg = named(new StatusLabel(client), "lblMsg");
@@ -129,7 +131,6 @@ void MainForm::createControls(QWidget* client) {
     lblMsgBottom = named(new StatusLabel(client), "lblMsgBottom");
     lblMsgBottom->setFont(bold);
     lblMsgBottom->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setTextColour(lblMsgBottom, QColor(192, 0, 0));
     placeTwips(lblMsgBottom, 240, 4560, 4245, 255);
 
     cmdScan = named(new QPushButton(QStringLiteral("&Scan"), client), "cmdScan");
@@ -170,6 +171,26 @@ void MainForm::createControls(QWidget* client) {
     GauList->setSelectionMode(QAbstractItemView::SingleSelection);
     GauList->setSortingEnabled(false);
     placeTwips(GauList, 4680, 1080, 4455, 4335);
+
+    applyColours();
+}
+
+// The blue space line, the dark red count and the white frame are made for
+// the light grey of a Windows window. On a dark palette the same hues are
+// lightened until they read against the window, and the frame takes the
+// palette's base colour instead of glaring white.
+void MainForm::applyColours() {
+    const QPalette& own = palette();
+    const QColor window = own.color(QPalette::Window);
+    setTextColour(lblSpace, app::textColourOn(QColor(0, 0, 255), own, window));
+    setTextColour(lblMsgBottom, app::textColourOn(QColor(192, 0, 0), own, window));
+    setTextColour(Shape1, app::isDark(own) ? own.color(QPalette::Base) : QColor(255, 255, 255));
+}
+
+void MainForm::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && lblSpace)
+        applyColours();
 }
 
 void MainForm::createMenus() {

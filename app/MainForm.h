@@ -115,10 +115,12 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void createControls(QWidget* client);
     void createMenus();
+    void applyColours();
     void connectHandlers();
     void LoadSimulatorPath();
     void gauListItemChanged(QListWidgetItem* item);

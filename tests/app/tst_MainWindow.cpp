@@ -1,6 +1,7 @@
 #include "AppSandbox.h"
 #include <QAccessible>
 
+#include "app/Colours.h"
 #include "app/DriveSelector.h"
 #include "app/FolderList.h"
 #include "app/MainForm.h"
@@ -21,6 +22,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOption>
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -41,6 +43,8 @@ private Q_SLOTS:
     void gaugeListRaisesItemCheckOnEveryChange();
     void throttledLabelsShowTheLastText();
     void carriageReturnShowsAsALineBreak();
+    void statusColoursReadOnThePalette_data();
+    void statusColoursReadOnThePalette();
     void aboutCloses_data();
     void aboutCloses();
 
@@ -174,7 +178,26 @@ void MainWindowTest::captionsFitTheirControls() {
                                                                     .arg(text)
                                                                     .arg(check->width())));
         QVERIFY2(check->fontMetrics().height() <= check->height(), qPrintable(check->text()));
+        QStyleOptionButton option;
+        option.initFrom(check);
+        option.text = check->text();
+        const QRect indicatorRect =
+            check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check);
+        QVERIFY2(check->rect().contains(indicatorRect), qPrintable(check->text()));
     }
+
+    // The backup switch's caption stands on the line of the folder beside it.
+    QStyleOptionButton option;
+    option.initFrom(form.chkBackup);
+    option.text = form.chkBackup->text();
+    const QRect caption = form.chkBackup->style()->subElementRect(QStyle::SE_CheckBoxContents,
+                                                                  &option, form.chkBackup);
+    const int captionMiddle = form.chkBackup->mapToParent(caption.center()).y();
+    const int folderMiddle =
+        form.lblBackupDir->mapToParent(form.lblBackupDir->contentsRect().center()).y();
+    QVERIFY2(qAbs(captionMiddle - folderMiddle) <= 1,
+             qPrintable(QStringLiteral("%1 vs %2").arg(captionMiddle).arg(folderMiddle)));
+    QCOMPARE(form.chkBackup->font(), form.lblBackupDir->font());
 }
 
 void MainWindowTest::folderCheckDrivesScanAndClean() {
@@ -451,6 +474,51 @@ void MainWindowTest::carriageReturnShowsAsALineBreak() {
     QCOMPARE(withCr, withLf);
     QVERIFY(withCr != oneLine);
     QCOMPARE(StatusLabel::displayText(QStringLiteral("a\r\nb\rc")), QStringLiteral("a\nb\nc"));
+}
+
+void MainWindowTest::statusColoursReadOnThePalette_data() {
+    QTest::addColumn<QColor>("window");
+    QTest::addColumn<QColor>("base");
+    QTest::newRow("light grey") << QColor(239, 239, 239) << QColor(255, 255, 255);
+    QTest::newRow("Windows grey") << QColor(212, 208, 200) << QColor(255, 255, 255);
+    QTest::newRow("dark grey") << QColor(53, 53, 53) << QColor(35, 35, 35);
+    QTest::newRow("black") << QColor(0, 0, 0) << QColor(20, 20, 20);
+    QTest::newRow("dark blue-grey") << QColor(49, 54, 59) << QColor(35, 38, 41);
+    QTest::newRow("just dark") << QColor(100, 100, 100) << QColor(80, 80, 80);
+}
+
+// A light palette keeps the window's own blue, dark red and white frame; a
+// dark one gets the same hues, readable against the window, and its base
+// colour for the frame. A palette changed while the window is open counts.
+void MainWindowTest::statusColoursReadOnThePalette() {
+    QFETCH(QColor, window);
+    QFETCH(QColor, base);
+    AppSandbox box;
+    MainForm form;
+    QPalette palette = form.palette();
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::Base, base);
+    form.setPalette(palette);
+
+    const bool dark = window.lightness() < 128;
+    struct Case {
+        QWidget* widget;
+        QColor design;
+    };
+    for (const Case& c :
+         {Case{form.lblSpace, QColor(0, 0, 255)}, Case{form.lblMsgBottom, QColor(192, 0, 0)}}) {
+        const QColor shown = c.widget->palette().color(QPalette::WindowText);
+        const QString what = c.widget->objectName() + QStringLiteral(" ") + shown.name();
+        QCOMPARE(c.widget->palette().color(QPalette::Window), window);
+        if (!dark) {
+            QCOMPARE(shown, c.design);
+            continue;
+        }
+        QCOMPARE(shown.hslHue(), c.design.hslHue());
+        QVERIFY2(app::contrastRatio(shown, window) >= 4.5, qPrintable(what));
+    }
+    QCOMPARE(form.Shape1->palette().color(QPalette::WindowText),
+             dark ? base : QColor(255, 255, 255));
 }
 
 void MainWindowTest::aboutCloses_data() {

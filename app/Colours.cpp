@@ -1,0 +1,49 @@
+#include "Colours.h"
+
+#include <QPalette>
+#include <algorithm>
+#include <cmath>
+
+namespace app {
+
+namespace {
+
+constexpr double kReadableContrast = 4.5;
+
+double channel(int value) {
+    const double c = value / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const QColor& colour) {
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * channel(rgb.red()) + 0.7152 * channel(rgb.green()) +
+           0.0722 * channel(rgb.blue());
+}
+
+} // namespace
+
+bool isDark(const QPalette& palette) {
+    return palette.color(QPalette::Window).lightness() < 128;
+}
+
+double contrastRatio(const QColor& a, const QColor& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor textColourOn(const QColor& design, const QPalette& palette, const QColor& background) {
+    if (!isDark(palette))
+        return design;
+    const QColor hsl = design.toHsl();
+    QColor shade = design;
+    for (int lightness = hsl.lightness(); lightness <= 255; ++lightness) {
+        shade = QColor::fromHsl(hsl.hslHue(), hsl.hslSaturation(), lightness).toRgb();
+        if (contrastRatio(shade, background) >= kReadableContrast)
+            break;
+    }
+    return shade;
+}
+
+} // namespace app

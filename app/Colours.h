@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QColor>
+
+class QPalette;
+
+namespace app {
+
+// A palette is dark when its window colour has an HSL lightness below 128,
+// as dark desktop themes set it.
+bool isDark(const QPalette& palette);
+
+// The contrast ratio of two colours, from 1 (equal) to 21 (black on white),
+// by their relative luminance.
+double contrastRatio(const QColor& a, const QColor& b);
+
+// `design` itself on a light palette's window; on a dark one the same hue,
+// made lighter until its text reads at 4.5 : 1 against `background` (or as
+// far as lightness goes when no shade of it does).
+QColor textColourOn(const QColor& design, const QPalette& palette, const QColor& background);
+
+} // namespace app
