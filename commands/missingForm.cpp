@@ -50,8 +50,12 @@ missingForm::missingForm(QWidget* parent)
 
 void missingForm::Load() {
     const qsizetype count = GauModule::colGauMissing.size();
-    for (qsizetype i = 0; i < count; ++i)
-        lstMissing->addItem(GauModule::colGauMissing.at(i));
+    for (qsizetype i = 0; i < count; ++i) {
+        // A panel path is longer than the window is wide: the tool tip shows
+        // the whole line where it is cut at the list's edge.
+        auto* item = new QListWidgetItem(GauModule::colGauMissing.at(i), lstMissing);
+        item->setToolTip(item->text());
+    }
 }
 
 QString missingForm::reportPath() {

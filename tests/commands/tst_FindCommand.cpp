@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -48,6 +49,7 @@ private Q_SLOTS:
     void reportWrittenByButtonEnterAndEsc_data();
     void reportWrittenByButtonEnterAndEsc();
     void closeRequestActsAsOk();
+    void listScrollsToTheEndOfTheLongestLine();
 };
 
 void FindCommandTest::nothingMissingTellsSoAndEmptiesTheList() {
@@ -199,6 +201,32 @@ void FindCommandTest::closeRequestActsAsOk() {
     QCOMPARE(result, int(QDialog::Accepted));
     QVERIFY(seam.messages.isEmpty());
     QVERIFY(!SimFixture::exists(missingForm::reportPath()));
+}
+
+// The window keeps its fixed size; a panel path deep in an aircraft folder
+// is reached by scrolling and read whole in the item's tool tip.
+void FindCommandTest::listScrollsToTheEndOfTheLongestLine() {
+    const QString deep = "VERY_LONG_GAUGE_NAME.GAU [C:\\Program Files\\Microsoft Games\\FS2002\\"
+                         "Aircraft\\Some Add-on Aircraft With A Long Name\\panel.widescreen\\"
+                         "panel.cfg]";
+    GauModule::colGauMissing = QStringList{"SHORT [x]", deep};
+    missingForm window;
+    const QSize fixed = window.size();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.size(), fixed);
+
+    QListWidget* list = window.lstMissing;
+    for (int i = 0; i < list->count(); ++i)
+        QCOMPARE(list->item(i)->toolTip(), GauModule::colGauMissing.at(i));
+    QScrollBar* bar = list->horizontalScrollBar();
+    QVERIFY(bar->isVisible());
+    bar->setValue(bar->maximum());
+    const QRect longest = list->visualItemRect(list->item(1));
+    const int textEnd = longest.left() + list->fontMetrics().horizontalAdvance(deep);
+    QVERIFY2(textEnd <= list->viewport()->width(),
+             qPrintable(QStringLiteral("%1 > %2").arg(textEnd).arg(list->viewport()->width())));
+    GauModule::colGauMissing.clear();
 }
 
 QTEST_MAIN(FindCommandTest)
