@@ -5,9 +5,6 @@
 
 #include <QHash>
 #include <QList>
-#ifdef _WIN32
-#include <QSaveFile>
-#endif
 #include <QStringEncoder>
 #include <algorithm>
 #include <cerrno>
@@ -619,29 +616,32 @@ void writeTextFile(const QString& path, const QStringList& lines) {
     Target target;
     if (const int err = locateTarget(path, target))
         throw Error::fromErrno(err, what, path);
-    // The save would only report that it may not write there.
     if (target.exists && target.isDir)
         throw Error::fromErrno(os::kIsFolder, what, path);
+        // Written beside the target and renamed over its name: a link of that
+        // name is replaced, not written through, and an older file stays whole
+        // until the new one is.
 #ifdef _WIN32
-    QSaveFile file(target.path());
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error::fromErrno(os::kAccess, what, path);
+    os::NewFile file;
+    if (const int err = file.create(target.folder))
+        throw Error::fromErrno(err, what, path);
     QStringEncoder encoder(QStringEncoder::System);
     const QString lineEnd = QStringLiteral("\r\n");
     QByteArray chunk;
+    auto flush = [&] {
+        if (const int err = file.write(chunk.constData(), chunk.size()))
+            throw Error::fromErrno(err, what, path);
+        chunk.clear();
+    };
     for (const QString& line : lines) {
         chunk += encoder.encode(line);
         chunk += encoder.encode(lineEnd);
-        if (chunk.size() >= 1 << 16) {
-            if (file.write(chunk) != chunk.size())
-                throw Error::fromErrno(os::kIoError, what, path);
-            chunk.clear();
-        }
+        if (chunk.size() >= 1 << 16)
+            flush();
     }
-    if (!chunk.isEmpty() && file.write(chunk) != chunk.size())
-        throw Error::fromErrno(os::kIoError, what, path);
-    if (!file.commit())
-        throw Error::fromErrno(os::kIoError, what, path);
+    flush();
+    if (const int err = file.commit(target.name))
+        throw Error::fromErrno(err, what, path);
 #else
     // UTF-8, except that a path's bytes that are not UTF-8 are written as they
     // are, so every path in the file names what exists.

@@ -102,8 +102,9 @@ qint64 fileLength(const QString& path);
 // Copies `from` to `to`, replacing an existing `to` (found case-blind, and
 // keeping its spelling) by writing a temporary file beside it and renaming
 // it, so a failed copy never truncates an older copy. The temporary file is
-// hidden while it is written. The copy keeps the source's permissions
-// (attributes on Windows). Throws on any failure.
+// hidden while it is written, has a short name of fixed length whatever the
+// target's, and is on disk before it takes the target's name. The copy keeps the source's
+// permissions (attributes on Windows). Throws on any failure.
 void copyFile(const QString& from, const QString& to);
 
 // Copies as copyFile does, but never replaces anything: false, and nothing
@@ -138,9 +139,11 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-// Writes `lines`, each followed by CR LF, replacing the file atomically
-// (never half-written). UTF-8 on Linux (where the bytes of a name that are
-// not UTF-8 are written as they are), the ANSI code page on Windows.
+// Writes `lines`, each followed by CR LF, into a temporary file in the same
+// folder that is then renamed over the name: never half-written, an older
+// file stays whole on failure, and an entry of that name that is a link is
+// replaced, its target left alone. UTF-8 on Linux (where the bytes of a name
+// that are not UTF-8 are written as they are), the ANSI code page on Windows.
 void writeTextFile(const QString& path, const QStringList& lines);
 
 // A text file that is only ever added to: opened at its end (found

@@ -68,17 +68,40 @@ int info(const QString& path, Info& info);
 int setAttributes(const QString& path, int attributes);
 QString folderIdentity(const QString& path);
 
-// Copies `source` to folder/name through a temporary file beside it that is
-// then renamed over the target. failAfterBytes >= 0 makes the copy fail with
-// failErr once that many bytes are written (test seam). With `replace`
-// false an existing folder/name is kept and the copy fails with kExists.
+// A file that is written whole before it takes its name: a temporary file of
+// a short hidden name of fixed length in `folder` (so a long target name never
+// makes it too long), flushed to disk and then renamed over folder/name.
+// Whatever entry held that name (a file, a link) is replaced as an entry, never
+// written through, and stays as it was when anything fails.
+class NewFile {
+public:
+    NewFile() = default;
+    ~NewFile(); // removes the temporary file unless it was committed
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+    int create(const QString& folder);
+    int write(const char* data, qint64 size);
+    // With `replace` false an existing folder/name is kept and commit fails
+    // with kExists.
+    int commit(const QString& name, bool replace = true);
+    qintptr nativeHandle() const { return handle_; }
+
+private:
+    qintptr handle_ = -1; // a descriptor, or a HANDLE on Windows
+    QString folder_;
+    QString temp_; // full path; "" once committed or removed
+};
+
+// Copies `source` to folder/name through a NewFile. failAfterBytes >= 0 makes
+// the copy fail with failErr once that many bytes are written (test seam).
+// With `replace` false an existing folder/name is kept and the copy fails
+// with kExists.
 int copyReplacing(const QString& source, const QString& folder, const QString& name,
                   qint64 failAfterBytes, int failErr, bool replace = true);
 
 #ifndef _WIN32
-// Replaces folder/name by `data` through a temporary file beside it that is
-// then renamed over the target; the target keeps its permissions, a new
-// file gets the usual ones (0666 less the umask).
+// Replaces folder/name by `data` through a NewFile; a file it replaces keeps
+// its permissions, a new file gets the usual ones (0666 less the umask).
 int writeReplacing(const QString& folder, const QString& name, const QByteArray& data);
 #endif
 

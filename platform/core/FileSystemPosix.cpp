@@ -2,6 +2,7 @@
 
 #include "FileSystem.h"
 
+#include <QRandomGenerator>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -194,21 +195,72 @@ QString folderIdentity(const QString& path) {
         .arg(static_cast<qulonglong>(st.st_ino));
 }
 
+NewFile::~NewFile() {
+    if (handle_ >= 0)
+        ::close(static_cast<int>(handle_));
+    if (!temp_.isEmpty())
+        ::unlink(native(temp_).constData());
+}
+
+int NewFile::create(const QString& folder) {
+    folder_ = folder.isEmpty() ? QStringLiteral(".") : folder;
+    QByteArray dir = native(folder_);
+    if (!dir.endsWith('/'))
+        dir += '/';
+    // ".bsw" and six letters or digits: hidden, so no listing shows the file
+    // while it is written, and of the same short length whatever it replaces.
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray temp = dir + ".bsw";
+        for (int i = 0; i < 6; ++i)
+            temp += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
+        const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            handle_ = fd;
+            temp_ = fromNative(temp);
+            return 0;
+        }
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
+}
+
+int NewFile::write(const char* data, qint64 size) {
+    return writeAll(static_cast<int>(handle_), data, size);
+}
+
+int NewFile::commit(const QString& name, bool replace) {
+    const int fd = static_cast<int>(handle_);
+    handle_ = -1;
+    // On disk before it takes the name: the file it replaces, or the gauge
+    // deleted after it, must never be lost to a half-written copy.
+    int err = ::fsync(fd) == 0 ? 0 : errno;
+    if (::close(fd) != 0 && err == 0)
+        err = errno;
+    if (err != 0)
+        return err;
+    QString target = folder_;
+    if (!target.endsWith(QLatin1Char('/')))
+        target += QLatin1Char('/');
+    target += name;
+    const QByteArray from = native(temp_);
+    const QByteArray to = native(target);
+    if (const int renamed = replace ? (::rename(from.constData(), to.constData()) == 0 ? 0 : errno)
+                                    : renameKeeping(from, to))
+        return renamed;
+    temp_.clear();
+    return 0;
+}
+
 int copyReplacing(const QString& source, const QString& folder, const QString& name,
                   qint64 failAfterBytes, int failErr, bool replace) {
     int in = -1;
     struct stat st;
     if (const int err = openPlainFile(native(source), in, st))
         return err;
-
-    // A hidden name, so that no listing shows the copy while it is written.
-    QByteArray dir = native(folder.isEmpty() ? QStringLiteral(".") : folder);
-    if (!dir.endsWith('/'))
-        dir += '/';
-    QByteArray temp = dir + '.' + native(name) + ".XXXXXX";
-    const int out = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (out < 0) {
-        const int err = errno;
+    NewFile out;
+    if (const int err = out.create(folder)) {
         ::close(in);
         return err;
     }
@@ -230,7 +282,7 @@ int copyReplacing(const QString& source, const QString& folder, const QString& n
         qint64 take = n;
         if (failAfterBytes >= 0 && written + take > failAfterBytes)
             take = failAfterBytes - written;
-        if ((err = writeAll(out, buffer.constData(), take)) != 0)
+        if ((err = out.write(buffer.constData(), take)) != 0)
             break;
         written += take;
         if (take < n) {
@@ -240,49 +292,30 @@ int copyReplacing(const QString& source, const QString& folder, const QString& n
     }
     if (err == 0 && failAfterBytes >= 0 && written >= failAfterBytes)
         err = failErr;
-    if (err == 0 && ::fchmod(out, st.st_mode & 07777) != 0)
+    if (err == 0 && ::fchmod(static_cast<int>(out.nativeHandle()), st.st_mode & 07777) != 0)
         err = errno;
     ::close(in);
-    if (::close(out) != 0 && err == 0)
-        err = errno;
-    if (err == 0) {
-        const QByteArray target = dir + native(name);
-        err = replace ? (::rename(temp.constData(), target.constData()) == 0 ? 0 : errno)
-                      : renameKeeping(temp, target);
-    }
-    if (err != 0)
-        ::unlink(temp.constData());
+    if (err == 0)
+        err = out.commit(name, replace);
     return err;
 }
 
 int writeReplacing(const QString& folder, const QString& name, const QByteArray& data) {
-    QByteArray dir = native(folder.isEmpty() ? QStringLiteral(".") : folder);
-    if (!dir.endsWith('/'))
-        dir += '/';
-    const QByteArray target = dir + native(name);
-    mode_t mode = 0;
+    QByteArray target = native(folder.isEmpty() ? QStringLiteral(".") : folder);
+    if (!target.endsWith('/'))
+        target += '/';
+    target += native(name);
+    // A file it replaces keeps its permissions; a new one has the usual ones.
     struct stat st;
-    if (::stat(target.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    QByteArray temp = dir + '.' + native(name) + ".XXXXXX";
-    const int out = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (out < 0)
+    const bool replaces = ::stat(target.constData(), &st) == 0 && S_ISREG(st.st_mode);
+    NewFile out;
+    if (const int err = out.create(folder))
+        return err;
+    if (const int err = out.write(data.constData(), data.size()))
+        return err;
+    if (replaces && ::fchmod(static_cast<int>(out.nativeHandle()), st.st_mode & 07777) != 0)
         return errno;
-    int err = writeAll(out, data.constData(), data.size());
-    if (err == 0 && ::fchmod(out, mode) != 0)
-        err = errno;
-    if (::close(out) != 0 && err == 0)
-        err = errno;
-    if (err == 0 && ::rename(temp.constData(), target.constData()) != 0)
-        err = errno;
-    if (err != 0)
-        ::unlink(temp.constData());
-    return err;
+    return out.commit(name);
 }
 
 int removeFile(const QString& path) {

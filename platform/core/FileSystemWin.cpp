@@ -58,6 +58,41 @@ QString folderIdentity(const QString& path) {
     return QString::fromStdWString(win32::folderIdentity(native(path)));
 }
 
+NewFile::~NewFile() {
+    win32::closeFile(handle_);
+    if (!temp_.isEmpty())
+        win32::removeFile(native(temp_));
+}
+
+int NewFile::create(const QString& folder) {
+    folder_ = folder;
+    std::intptr_t h = -1;
+    std::wstring temp;
+    if (const unsigned long err = win32::createTempFile(native(folder), h, temp))
+        return static_cast<int>(err);
+    handle_ = h;
+    temp_ = QString::fromStdWString(temp);
+    return 0;
+}
+
+int NewFile::write(const char* data, qint64 size) {
+    return static_cast<int>(win32::writeAll(handle_, data, size));
+}
+
+int NewFile::commit(const QString& name, bool replace) {
+    std::intptr_t h = handle_;
+    handle_ = -1;
+    QString target = folder_;
+    if (!target.isEmpty() && !target.endsWith(QLatin1Char('\\')) &&
+        !target.endsWith(QLatin1Char('/')))
+        target += QLatin1Char('\\');
+    target += name;
+    if (const unsigned long err = win32::commitTempFile(h, native(temp_), native(target), replace))
+        return static_cast<int>(err);
+    temp_.clear();
+    return 0;
+}
+
 int copyReplacing(const QString& source, const QString& folder, const QString& name,
                   qint64 failAfterBytes, int failErr, bool replace) {
     return static_cast<int>(win32::copyReplacing(native(source), native(folder), native(name),

@@ -135,6 +135,47 @@ std::wstring folderIdentity(const std::wstring& path) {
                            info.nFileIndexLow);
 }
 
+unsigned long createTempFile(const std::wstring& folder, std::intptr_t& handle,
+                             std::wstring& path) {
+    handle = -1;
+    static constexpr wchar_t kHex[] = L"0123456789abcdef";
+    unsigned long long seed =
+        GetTickCount64() ^ (static_cast<unsigned long long>(GetCurrentProcessId()) << 32);
+    for (unsigned n = 0; n < 100; ++n) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        std::wstring digits;
+        for (int i = 0; i < 8; ++i)
+            digits += kHex[(seed >> (32 + 4 * i)) & 15];
+        path = sysPath(withSep(folder) + L"~bsw" + digits + L".tmp");
+        const HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_HIDDEN, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            handle = reinterpret_cast<std::intptr_t>(h);
+            return 0;
+        }
+        const DWORD err = GetLastError();
+        if (err != ERROR_FILE_EXISTS)
+            return err;
+    }
+    return ERROR_FILE_EXISTS;
+}
+
+unsigned long commitTempFile(std::intptr_t& handle, const std::wstring& temp,
+                             const std::wstring& target, bool replace) {
+    const HANDLE h = reinterpret_cast<HANDLE>(handle);
+    handle = -1;
+    unsigned long err = FlushFileBuffers(h) ? 0 : GetLastError();
+    if (!CloseHandle(h) && err == 0)
+        err = GetLastError();
+    if (err == 0) {
+        SetFileAttributesW(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
+        const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+        if (!MoveFileExW(temp.c_str(), sysPath(target).c_str(), flags))
+            err = GetLastError();
+    }
+    return err;
+}
+
 unsigned long copyReplacing(const std::wstring& source, const std::wstring& folder,
                             const std::wstring& name, long long failAfterBytes,
                             unsigned long failError, bool replace) {
@@ -144,25 +185,14 @@ unsigned long copyReplacing(const std::wstring& source, const std::wstring& fold
     if (!in.valid())
         return GetLastError();
     const std::wstring target = sysPath(withSep(folder) + name);
-    // The temporary name is short and of its own: the target's name with a
-    // suffix would pass the 255 characters a name can have when the
-    // target's name is long.
+    // The temporary name is short and of its own (createTempFile): the
+    // target's name with a suffix would pass the 255 characters a name can
+    // have when the target's name is long.
     std::wstring temp;
-    HANDLE opened = INVALID_HANDLE_VALUE;
-    for (unsigned n = 0; n < 100; ++n) {
-        temp = sysPath(withSep(folder) + L"~brimstow-" + std::to_wstring(GetCurrentProcessId()) +
-                       L"-" + std::to_wstring(n) + L".tmp");
-        opened = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_HIDDEN, nullptr);
-        if (opened != INVALID_HANDLE_VALUE)
-            break;
-        const DWORD err = GetLastError();
-        if (err != ERROR_FILE_EXISTS)
-            return err;
-    }
-    if (opened == INVALID_HANDLE_VALUE)
-        return ERROR_FILE_EXISTS;
-    Handle out(opened);
+    std::intptr_t opened = -1;
+    if (const unsigned long err = createTempFile(folder, opened, temp))
+        return err;
+    Handle out(reinterpret_cast<HANDLE>(opened));
 
     unsigned long err = 0;
     long long written = 0;
@@ -195,6 +225,9 @@ unsigned long copyReplacing(const std::wstring& source, const std::wstring& fold
     FILETIME created, accessed, modified;
     if (err == 0 && GetFileTime(in.get(), &created, &accessed, &modified))
         SetFileTime(out.get(), nullptr, nullptr, &modified);
+    // On disk before the gauge it copies can be deleted.
+    if (err == 0 && !FlushFileBuffers(out.get()))
+        err = GetLastError();
     const unsigned long closeErr = out.close();
     if (err == 0)
         err = closeErr;

@@ -31,10 +31,20 @@ unsigned long setAttributes(const std::wstring& path, int attributes);
 // Volume serial number and file index, or "" when `path` is no folder.
 std::wstring folderIdentity(const std::wstring& path);
 
-// Copies through a temporary file beside the target, then replaces the
-// target with it. failAfterBytes >= 0 fails with failError once that many
-// bytes are written (test seam). With `replace` false an existing target is
-// kept and the copy fails with ERROR_ALREADY_EXISTS.
+// A new hidden file in `folder` named "~bsw", eight hex digits and ".tmp":
+// short and of fixed length, whatever name it will take. `path` receives its
+// full path.
+unsigned long createTempFile(const std::wstring& folder, std::intptr_t& handle, std::wstring& path);
+// Flushes and closes `handle` (set to -1), then moves `temp` to `target`,
+// replacing the entry of that name, or with `replace` false failing with
+// ERROR_ALREADY_EXISTS when there is one.
+unsigned long commitTempFile(std::intptr_t& handle, const std::wstring& temp,
+                             const std::wstring& target, bool replace = true);
+
+// Copies through a temporary file (createTempFile) in the target's folder,
+// then replaces the target with it. failAfterBytes >= 0 fails with failError
+// once that many bytes are written (test seam). With `replace` false an
+// existing target is kept and the copy fails with ERROR_ALREADY_EXISTS.
 unsigned long copyReplacing(const std::wstring& source, const std::wstring& folder,
                             const std::wstring& name, long long failAfterBytes,
                             unsigned long failError, bool replace = true);

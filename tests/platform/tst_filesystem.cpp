@@ -92,6 +92,10 @@ private Q_SLOTS:
     void textReader();
     void textReaderLongLine();
     void writeTextFileWritesCrLf();
+    void writesReplaceLinksNotTheirTargets_data();
+    void writesReplaceLinksNotTheirTargets();
+    void longNamesCopy_data();
+    void longNamesCopy();
     void specialFilesAreNeverOpened();
     void targetsThatAreNoFilesSayWhy();
     void nativeNamesRoundTrip_data();
@@ -530,6 +534,65 @@ void TestFileSystem::writeTextFileWritesCrLf() {
     QCOMPARE(readBytes(at("missinggauges.txt")), QByteArray("A.GAU\r\n\r\ncaf\xc3\xa9\r\n"));
     writeTextFile(at("empty.txt"), {});
     QCOMPARE(readBytes(at("empty.txt")), QByteArray());
+}
+
+void TestFileSystem::writesReplaceLinksNotTheirTargets_data() {
+    QTest::addColumn<QString>("link");   // made a link to `target`
+    QTest::addColumn<QString>("target"); // relative to the tree
+    QTest::addColumn<bool>("report");    // writeTextFile, else copyFile from GAUGES/b.gau
+    QTest::newRow("report to a gauge") << "MISSINGGAUGES.TXT"
+                                       << "GAUGES/A.GAU" << true;
+    QTest::newRow("report, dangling") << "MISSINGGAUGES.TXT"
+                                      << "gone.txt" << true;
+    QTest::newRow("report, other case") << "missinggauges.txt"
+                                        << "GAUGES/A.GAU" << true;
+    QTest::newRow("copy to a gauge") << "backup/B.GAU"
+                                     << "GAUGES/A.GAU" << false;
+    QTest::newRow("copy, dangling") << "backup/B.GAU"
+                                    << "gone.txt" << false;
+}
+
+// A write takes the place of whatever entry holds the name: the file a link
+// leads to is neither written nor created.
+void TestFileSystem::writesReplaceLinksNotTheirTargets() {
+    QFETCH(QString, link);
+    QFETCH(QString, target);
+    QFETCH(bool, report);
+    writeBytes(at("GAUGES/b.gau"), "new gauge");
+    QVERIFY(QFile::link(at(target), at(link)));
+    const QByteArray before = readBytes(at(target));
+    if (report)
+        writeTextFile(at("MISSINGGAUGES.TXT"), {"X.GAU [P]"});
+    else
+        copyFile(at("GAUGES/b.gau"), at("backup/B.GAU"));
+    QCOMPARE(readBytes(at(target)), before);
+    const QFileInfo written(at(link));
+    QVERIFY(!written.isSymLink());
+    QCOMPARE(readBytes(at(link)), report ? QByteArray("X.GAU [P]\r\n") : QByteArray("new gauge"));
+    const QString folder = written.absolutePath();
+    QVERIFY2(allNames(folder).filter(QStringLiteral(".bsw")).isEmpty(),
+             qPrintable(allNames(folder).join(u' ')));
+}
+
+void TestFileSystem::longNamesCopy_data() {
+    QTest::addColumn<int>("length"); // of the file name, ".GAU" included
+    QTest::newRow("248") << 248;
+    QTest::newRow("254") << 254;
+    QTest::newRow("255, the longest") << 255;
+}
+
+// The temporary copy has a short name of its own, so a gauge whose name is
+// as long as the system allows still copies, over an older copy too.
+void TestFileSystem::longNamesCopy() {
+    QFETCH(int, length);
+    const QString name = QString(length - 4, QLatin1Char('n')) + QStringLiteral(".GAU");
+    writeBytes(at(QStringLiteral("GAUGES/") + name), "long gauge");
+    copyFile(at(QStringLiteral("GAUGES/") + name), at(QStringLiteral("backup/") + name));
+    QCOMPARE(readBytes(at(QStringLiteral("backup/") + name)), QByteArray("long gauge"));
+    writeBytes(at(QStringLiteral("GAUGES/") + name), "newer");
+    copyFile(at(QStringLiteral("GAUGES/") + name), at(QStringLiteral("backup/") + name));
+    QCOMPARE(allNames(at("backup")), QStringList{name});
+    QCOMPARE(readBytes(at(QStringLiteral("backup/") + name)), QByteArray("newer"));
 }
 
 void TestFileSystem::specialFilesAreNeverOpened() {
