@@ -1,6 +1,7 @@
 #include "Registry.h"
 
 #include "FileSystem.h"
+#include "FileSystemOs.h"
 #include "Paths.h"
 
 #include <QDir>
@@ -22,6 +23,13 @@ namespace platform::wine {
 
 namespace {
 
+// The Windows reader's room for a value: 254 characters and the NUL. One
+// more is kept, so that a value too long for it is seen as such.
+constexpr qsizetype kValueKept = 255;
+// The longest line kept; longer than any key, value name or value the
+// reader looks for can be, however it is escaped.
+constexpr qsizetype kLineKept = 64 << 10;
+
 bool isOctal(char c) {
     return c >= '0' && c <= '7';
 }
@@ -37,7 +45,9 @@ int hexValue(char c) {
 }
 
 // Unescapes text from `p` up to the unescaped `end` character; returns the
-// position after it, or -1 when the line ends first.
+// position after it, -1 when the line ends first, or kTooLong once more than
+// kValueKept characters came before it (`out` then holds those).
+constexpr qsizetype kTooLong = -2;
 qsizetype unescape(QByteArrayView line, qsizetype p, char end, QString& out) {
     QList<char16_t> units;
     while (p < line.size()) {
@@ -45,6 +55,11 @@ qsizetype unescape(QByteArrayView line, qsizetype p, char end, QString& out) {
         if (c == end) {
             out = QString::fromUtf16(units.constData(), units.size());
             return p + 1;
+        }
+        if (units.size() > kValueKept) {
+            // Longer than any text the reader keeps: the rest is not needed.
+            out = QString::fromUtf16(units.constData(), units.size());
+            return kTooLong;
         }
         if (c != '\\' || p + 1 >= line.size()) {
             units.append(static_cast<unsigned char>(c));
@@ -104,6 +119,7 @@ qsizetype unescape(QByteArrayView line, qsizetype p, char end, QString& out) {
             break;
         }
     }
+    out = QString::fromUtf16(units.constData(), units.size());
     return -1;
 }
 
@@ -132,59 +148,75 @@ std::optional<QString> hexString(QByteArrayView data) {
     return QString::fromUtf16(units.constData(), units.size());
 }
 
+// A value the reader keeps no more of, because the caller's room is smaller:
+// it comes back as kValueKept characters.
+QString tooLong(QString value) {
+    value.truncate(kValueKept);
+    while (value.size() < kValueKept)
+        value.append(QChar(QChar::ReplacementCharacter));
+    return value;
+}
+
 // The string a value line holds, or nullopt for data that is not a string.
-std::optional<QString> parseData(QByteArrayView data) {
+// `cut`: the data went on beyond what was kept, so a string that does not end
+// within it is longer than the reader keeps.
+std::optional<QString> parseData(QByteArrayView data, bool cut) {
     QString out;
-    if (data.startsWith("\"")) {
-        if (unescape(data, 1, '"', out) < 0)
+    for (const char* form : {"\"", "str(2):\"", "str(7):\""}) {
+        const QByteArrayView prefix(form);
+        if (!data.startsWith(prefix))
+            continue;
+        const qsizetype end = unescape(data, prefix.size(), '"', out);
+        if (end == kTooLong || (end < 0 && cut))
+            return tooLong(out);
+        if (end < 0)
             return std::nullopt;
         return out;
     }
-    for (const char* form : {"str(2):\"", "str(7):\""}) {
-        const QByteArrayView prefix(form);
-        if (data.startsWith(prefix)) {
-            if (unescape(data, prefix.size(), '"', out) < 0)
-                return std::nullopt;
-            return out;
-        }
-    }
     for (const char* form : {"hex(1):", "hex(2):", "hex(7):"}) {
         const QByteArrayView prefix(form);
-        if (data.startsWith(prefix))
-            return hexString(data.sliced(prefix.size()));
+        if (!data.startsWith(prefix))
+            continue;
+        std::optional<QString> value = hexString(data.sliced(prefix.size()));
+        if (cut)
+            return tooLong(value.value_or(QString()));
+        if (value && value->size() > kValueKept)
+            return tooLong(*value);
+        return value;
     }
     return std::nullopt;
 }
 
-QByteArrayView lineAt(const QByteArray& text, qsizetype& p) {
-    const qsizetype start = p;
-    qsizetype end = text.indexOf('\n', p);
-    if (end < 0)
-        end = text.size();
-    p = end + 1;
-    qsizetype stop = end;
-    if (stop > start && text[stop - 1] == '\r')
-        --stop;
-    return QByteArrayView(text.constData() + start, stop - start);
-}
+// Looks for one value while system.reg goes by line by line, each line kept
+// to its first kLineKept bytes, so that memory stays flat whatever the file
+// holds.
+class ValueFinder {
+public:
+    ValueFinder(const QString& keyPath, const QString& valueName)
+        : wantedKey_(upperCase(keyPath)), wantedValue_(upperCase(valueName)) {}
 
-} // namespace
-
-std::optional<QString> parseRegistryString(const QByteArray& systemReg, const QString& keyPath,
-                                           const QString& valueName) {
-    const QString wantedKey = upperCase(keyPath);
-    const QString wantedValue = upperCase(valueName);
-    bool inKey = false;
-    qsizetype p = 0;
-    while (p < systemReg.size()) {
-        const QByteArrayView line = lineAt(systemReg, p);
+    // False once the value is found (result() is then final).
+    bool line(QByteArrayView line, bool cut) {
+        if (wrapping_) {
+            // Hex data wraps: a line ending in "\" goes on in the next one.
+            const QByteArrayView more = line.trimmed();
+            if (cut || data_.size() + more.size() > kLineKept)
+                dataCut_ = true;
+            else
+                data_ += more;
+            if (!cut && more.endsWith('\\')) {
+                data_.chop(data_.endsWith('\\') ? 1 : 0);
+                return true;
+            }
+            return finish();
+        }
         if (line.startsWith("[")) {
             QString name;
-            inKey = unescape(line, 1, ']', name) >= 0 && upperCase(name) == wantedKey;
-            continue;
+            inKey_ = unescape(line, 1, ']', name) >= 0 && upperCase(name) == wantedKey_;
+            return true;
         }
-        if (!inKey || line.isEmpty() || line[0] == '#')
-            continue;
+        if (!inKey_ || line.isEmpty() || line[0] == '#')
+            return true;
 
         QString name;
         qsizetype at;
@@ -193,33 +225,129 @@ std::optional<QString> parseRegistryString(const QByteArray& systemReg, const QS
         } else if (line.startsWith("\"")) {
             at = unescape(line, 1, '"', name);
             if (at < 0 || at >= line.size() || line[at] != '=')
-                continue;
+                return true;
             ++at;
         } else {
-            continue;
+            return true;
         }
-        if (upperCase(name) != wantedValue)
-            continue;
+        if (upperCase(name) != wantedValue_)
+            return true;
 
-        // Hex data wraps: a line ending in "\" goes on in the next one.
-        QByteArray data = line.sliced(at).toByteArray();
-        while (data.endsWith('\\') && data.startsWith("hex") && p < systemReg.size()) {
-            data.chop(1);
-            data += lineAt(systemReg, p).trimmed();
+        data_ = line.sliced(at).toByteArray();
+        dataCut_ = cut;
+        if (!cut && data_.endsWith('\\') && data_.startsWith("hex")) {
+            data_.chop(1);
+            wrapping_ = true;
+            return true;
         }
-        return parseData(data);
+        return finish();
     }
-    return std::nullopt;
+
+    // The file has ended.
+    void end() {
+        if (wrapping_)
+            finish();
+    }
+
+    const std::optional<QString>& result() const { return result_; }
+
+private:
+    bool finish() {
+        wrapping_ = false;
+        result_ = parseData(data_, dataCut_);
+        return false;
+    }
+
+    QString wantedKey_, wantedValue_;
+    bool inKey_ = false;
+    bool wrapping_ = false;
+    QByteArray data_;
+    bool dataCut_ = false;
+    std::optional<QString> result_;
+};
+
+// Cuts bytes into lines (ending in LF, a CR before it dropped), each kept to
+// its first kLineKept bytes, and hands them on until `take` says stop.
+class LineSplitter {
+public:
+    template <typename Take> bool feed(QByteArrayView bytes, Take&& take) {
+        while (!bytes.isEmpty()) {
+            const qsizetype lf = bytes.indexOf('\n');
+            const QByteArrayView piece = lf < 0 ? bytes : bytes.first(lf);
+            const qsizetype room = kLineKept - line_.size();
+            if (piece.size() > room) {
+                line_ += piece.first(std::max<qsizetype>(room, 0));
+                cut_ = true;
+            } else {
+                line_ += piece;
+            }
+            if (lf < 0)
+                return true;
+            bytes = bytes.sliced(lf + 1);
+            if (!emit(take))
+                return false;
+        }
+        return true;
+    }
+    template <typename Take> void end(Take&& take) {
+        if (!line_.isEmpty() || cut_)
+            emit(take);
+    }
+
+private:
+    template <typename Take> bool emit(Take&& take) {
+        if (!cut_ && line_.endsWith('\r'))
+            line_.chop(1);
+        const bool go = take(QByteArrayView(line_), cut_);
+        line_.resize(0);
+        cut_ = false;
+        return go;
+    }
+
+    QByteArray line_;
+    bool cut_ = false;
+};
+
+} // namespace
+
+std::optional<QString> parseRegistryString(const QByteArray& systemReg, const QString& keyPath,
+                                           const QString& valueName) {
+    ValueFinder finder(keyPath, valueName);
+    LineSplitter lines;
+    const auto take = [&](QByteArrayView line, bool cut) { return finder.line(line, cut); };
+    if (lines.feed(systemReg, take))
+        lines.end(take);
+    finder.end();
+    return finder.result();
 }
 
 std::optional<QString> readRegistryString(const QString& systemRegPath, const QString& keyPath,
                                           const QString& valueName) {
-    // Wine replaces the file as a whole when it saves, so one read sees one
+    // Opened without waiting and read only when it is a regular file (links
+    // followed): a FIFO would block start-up, a device never end. Wine
+    // replaces the file as a whole when it saves, so one read sees one
     // version of it.
-    QFile file(systemRegPath);
-    if (!file.open(QIODevice::ReadOnly))
+    fs::os::ReadFile file;
+    if (file.open(systemRegPath) != 0)
         return std::nullopt;
-    return parseRegistryString(file.readAll(), keyPath, valueName);
+    ValueFinder finder(keyPath, valueName);
+    LineSplitter lines;
+    const auto take = [&](QByteArrayView line, bool cut) { return finder.line(line, cut); };
+    QByteArray chunk(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        int err = 0;
+        const qint64 n = file.read(chunk.data(), chunk.size(), err);
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0) {
+            lines.end(take);
+            break;
+        }
+        if (!lines.feed(QByteArrayView(chunk.constData(), n), take))
+            break;
+    }
+    finder.end();
+    return finder.result();
 }
 
 QString prefixPath() {

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -89,6 +90,8 @@ private Q_SLOTS:
     void simulatorFolder_data();
     void simulatorFolder();
     void simulatorFolderWithoutPrefix();
+    void systemRegThatIsNoRegularFile_data();
+    void systemRegThatIsNoRegularFile();
     void mapWindowsPath_data();
     void mapWindowsPath();
     void drivesOfThePrefix();
@@ -221,6 +224,28 @@ void TestRegistry::handMadeFiles_data() {
     QTest::newRow("value name with equals sign")
         << regFile(section(w, "\"a=b\"=\"1\"\n\"Path\"=\"2\"\n"))
         << std::optional(QStringLiteral("2"));
+
+    // Values are kept to 255 characters, one more than the Windows reader's
+    // room, and lines to 64 KiB: enough to tell every value that fits.
+    const QByteArray longest(254, 'p');
+    QTest::newRow("254 characters, the longest that fits")
+        << regFile(section(w, "\"Path\"=\"" + longest + "\"\n"))
+        << std::optional(QString::fromLatin1(longest));
+    QTest::newRow("2 MiB value, kept to 255")
+        << regFile(section(w, "\"Path\"=\"" + QByteArray(2 << 20, 'p') + "\"\n"))
+        << std::optional(QString(255, QLatin1Char('p')));
+    QTest::newRow("2 MiB of escapes, kept to 255")
+        << regFile(section(w, "\"Path\"=\"" + QByteArray("\\x41").repeated(1 << 19) + "\"\n"))
+        << std::optional(QString(255, QLatin1Char('A')));
+    QTest::newRow("2 MiB of wrapped hex, too long")
+        << regFile(section(w, "\"Path\"=hex(1):" + QByteArray("41,00,\\\n  ").repeated(1 << 18) +
+                                  "00,00\n"))
+        << std::optional(QString(255, QLatin1Char('A')));
+    QTest::newRow("2 MiB line and key line before the key")
+        << regFile(section(w + " A", "\"Other\"=\"" + QByteArray(2 << 20, 'o') + "\"\n") + "[" +
+                   QByteArray(2 << 20, 'k') + "] 1\n\n" +
+                   section(w, "\"Path\"=\"C:\\\\fs\"" + QByteArray(2 << 20, ' ') + "\n"))
+        << std::optional(QStringLiteral("C:\\fs"));
 }
 
 void TestRegistry::handMadeFiles() {
@@ -310,6 +335,39 @@ void TestRegistry::simulatorFolderWithoutPrefix() {
     qputenv("WINEPREFIX", "");
     QCOMPARE(wine::prefixPath(), QDir::homePath() + QStringLiteral("/.wine"));
     QCOMPARE(readSimulatorFolder(), QString());
+}
+
+void TestRegistry::systemRegThatIsNoRegularFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to /dev/zero") << "zero";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("link to a good file") << "link";
+}
+
+// Only a regular file, links followed, is read: a FIFO would block start-up
+// for ever and a device never end. A regression hangs; the alarm fails it.
+void TestRegistry::systemRegThatIsNoRegularFile() {
+    QFETCH(QString, kind);
+    const QByteArray reg = QFile::encodeName(prefix_ + QStringLiteral("/system.reg"));
+    const QByteArray good = QFile::encodeName(tmp_->path() + QStringLiteral("/good.reg"));
+    writeBytes(QFile::decodeName(good),
+               regFile(section("Software\\\\Microsoft\\\\DirectPlay\\\\Applications\\\\Flight "
+                               "Simulator 2002",
+                               "\"Path\"=\"C:\\\\Games\\\\\"\n")));
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(reg.constData(), 0644), 0);
+    else if (kind == QLatin1String("zero"))
+        QCOMPARE(::symlink("/dev/zero", reg.constData()), 0);
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(QFile::decodeName(reg)));
+    else
+        QCOMPARE(::symlink(good.constData(), reg.constData()), 0);
+    ::alarm(30);
+    const QString got = readSimulatorFolder();
+    ::alarm(0);
+    QCOMPARE(got, kind == QLatin1String("link") ? prefix_ + QStringLiteral("/drive_c/Games")
+                                                : QString());
 }
 
 void TestRegistry::mapWindowsPath_data() {

@@ -10,6 +10,7 @@
 
 #include "engine/GauModule.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Registry.h"
 
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -482,6 +483,72 @@ private Q_SLOTS:
                 wrong += QStringLiteral(" listed: ") + window.items.join(u'|');
             return wrong;
         });
+    }
+
+    void wineRegistry_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("want"); // the simulator folder, relative to the prefix
+        QTest::newRow("FIFO") << "fifo"
+                              << "";
+        QTest::newRow("link to /dev/zero") << "zero"
+                                           << "";
+        QTest::newRow("big file, the key last") << "big"
+                                                << "drive_c/FS2002";
+        QTest::newRow("huge value") << "value"
+                                    << "";
+    }
+    // system.reg as it should never be: start-up neither waits nor grows.
+    void wineRegistry() {
+        QFETCH(QString, kind);
+        QFETCH(QString, want);
+        const QString prefix = tmp->path() + QStringLiteral("/prefix");
+        QVERIFY(QDir().mkpath(prefix + QStringLiteral("/dosdevices")));
+        QVERIFY(QDir().mkpath(prefix + QStringLiteral("/drive_c/FS2002")));
+        QCOMPARE(
+            ::symlink("../drive_c",
+                      QFile::encodeName(prefix + QStringLiteral("/dosdevices/c:")).constData()),
+            0);
+        const QByteArray reg = QFile::encodeName(prefix + QStringLiteral("/system.reg"));
+        const QByteArray key = "[Software\\\\Wow6432Node\\\\Microsoft\\\\DirectPlay\\\\"
+                               "Applications\\\\Flight Simulator 2002] 1797893850\n";
+        const qint64 size = bigTests() ? 126LL << 20 : 16LL << 20;
+        if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(reg.constData(), 0644), 0);
+        } else if (kind == QLatin1String("zero")) {
+            QCOMPARE(::symlink("/dev/zero", reg.constData()), 0);
+        } else {
+            QFile file(QFile::decodeName(reg));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write("WINE REGISTRY Version 2\n\n") > 0);
+            if (kind == QLatin1String("big")) {
+                QByteArray filler;
+                for (int i = 0; i < 1000; ++i)
+                    filler += "[Software\\\\Classes\\\\CLSID\\\\{" + QByteArray::number(i) +
+                              "}] 1797893850\n#time=1dd919ea83676e6\n@=\"Some class\"\n"
+                              "\"ThreadingModel\"=\"Both\"\n\n";
+                while (file.size() < size)
+                    QVERIFY(file.write(filler) == filler.size());
+                QVERIFY(file.write(key + "\"Path\"=\"C:\\\\FS2002\\\\\"\n") > 0);
+            } else {
+                QVERIFY(file.write(key + "\"Path\"=\"C:\\\\") > 0);
+                const QByteArray part(1 << 20, 'v');
+                for (qint64 n = 0; n < (bigTests() ? 600 : 16); ++n)
+                    QVERIFY(file.write(part) == part.size());
+                QVERIFY(file.write("\"\n") > 0);
+            }
+        }
+        const Outcome outcome = child::run(
+            [&] {
+                qputenv("WINEPREFIX", QFile::encodeName(prefix));
+                const QString got = platform::readSimulatorFolder();
+                return expectEqual("folder", {got},
+                                   {want.isEmpty() ? QString() : prefix + u'/' + want});
+            },
+            60);
+        qInfo("system.reg %s: %s", qPrintable(kind), qPrintable(outcome.describe()));
+        QVERIFY2(outcome.kind == Outcome::Done && outcome.text.isEmpty(),
+                 qPrintable(outcome.describe()));
+        QVERIFY2(outcome.peakMb < 64, qPrintable(outcome.describe()));
     }
 
     // A FIFO blocks whoever opens it for reading until a writer comes: one
