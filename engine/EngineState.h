@@ -57,6 +57,11 @@ inline int filledSlots(const QStringList& table, int n) {
     return std::max(0, std::min(n, int(table.size()) - 1));
 }
 
+// The names of colGauUsed that the scanner kept cut, because the panel line
+// named a gauge longer than it keeps (GaugeLineParser::kKept); emptied with
+// colGauUsed.
+inline QSet<QString> cutNames;
+
 // Slots 1..n of a table as a set.
 NameSet setOfSlots(const QStringList& table, int n);
 

@@ -11,10 +11,20 @@ void LoadExclusionList() {
     if (DirEntry(path, 0).isEmpty())
         return;
 
+    // A gauge's name holds at most 251 characters (255 with ".GAU"): a line
+    // longer than that can match none, and is kept only to its first
+    // kLineKept characters, so a file without line ends costs no more.
+    constexpr qsizetype kLineKept = 256;
     platform::fs::TextReader reader(path);
+    QString line;
+    const std::function<void(QStringView)> piece = [&](QStringView text) {
+        line.append(text.first(std::min(text.size(), kLineKept - line.size())));
+    };
     bool anyLine = false;
-    while (!reader.atEnd()) {
-        QString line = reader.readLine();
+    for (;;) {
+        line.resize(0);
+        if (!reader.readLine(piece))
+            break;
         if (!anyLine) {
             // From the first line on the table has exactly slots 0..nSysGau.
             cSysGau.resize(nSysGau + 1);

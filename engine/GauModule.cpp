@@ -21,6 +21,7 @@ void resetInstalledGauges() {
 void ResetForScan() {
     resetInstalledGauges();
     colGauUsed.clear();
+    detail::cutNames.clear();
     colGauPanel.clear();
     colPanelFiles.clear();
     colGauPanels.clear();
@@ -31,6 +32,7 @@ void ResetForScan() {
 void ResetForFind() {
     resetInstalledGauges();
     colGauUsed.clear();
+    detail::cutNames.clear();
     colGauMissing.clear();
     colGauPanel.clear();
     colPanelFiles.clear();

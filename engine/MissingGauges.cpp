@@ -1,5 +1,6 @@
 #include "EngineState.h"
 #include "GauModule.h"
+#include "GaugeLine.h"
 
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
@@ -42,8 +43,14 @@ int FindMissingGauges(GauWindow& window) {
         window.setMsg(QStringLiteral("Checking ") + name);
         const bool found = installed.contains(name) || cabinets.contains(name);
         if (!found) {
-            colGauMissing.append(detail::trimSpaces(name) + QStringLiteral(" [") + colGauPanel[k] +
-                                 QStringLiteral("]"));
+            // A name the scanner kept cut says so: no gauge of that name can
+            // exist, and the report shows only its beginning.
+            const QString cut =
+                detail::cutNames.contains(name)
+                    ? QStringLiteral(" (cut after %1 characters)").arg(GaugeLineParser::kKept)
+                    : QString();
+            colGauMissing.append(detail::trimSpaces(name) + cut + QStringLiteral(" [") +
+                                 colGauPanel[k] + QStringLiteral("]"));
             ++count;
         }
     }

@@ -17,9 +17,7 @@ struct ScanRun {
     detail::NameIndex used;   // the names of colGauUsed and their positions
     detail::NameSet excluded; // slots 1..nSysGau of cSysGau
     QSet<QString> entered;    // identities of the folders entered so far
-    QString line;             // reader and parser buffers, reused line after line
-    QString text;
-    QList<qsizetype> ends;
+    GaugeLineParser parser;   // its buffers are reused line after line
 };
 
 // A file name holds at most 255 characters, ".GAU" included.
@@ -45,13 +43,21 @@ void readPanelFile(ScanRun& run, const QString& panelPath, bool bFindMode) {
     // recorded name. A panel is read in one go, so a name it already named
     // ends with this position.
     int panel = -1;
-    while (reader.readLine(run.line)) {
-        VisitGaugeLineNames(run.line, bFindMode, run.text, run.ends, [&](QStringView name) {
+    GaugeLineParser& parser = run.parser;
+    const std::function<void(QStringView)> feed = [&](QStringView piece) { parser.feed(piece); };
+    for (;;) {
+        parser.begin(bFindMode);
+        if (!reader.readLine(feed))
+            break;
+        if (!parser.finish())
+            continue;
+        const qsizetype whole = parser.text().size();
+        VisitGaugeLineNames(parser, [&](QStringView name) {
             // A scan-mode line of n parts yields n names of growing length.
             // A shorter name than the whole text that is longer than any file
             // name can match no installed gauge; recording them all would make
             // one hostile line cost the square of its length.
-            if (!bFindMode && name.size() > kLongestGaugeName && name.size() < run.text.size())
+            if (!bFindMode && name.size() > kLongestGaugeName && name.size() < whole)
                 return;
             // Both tests are plain membership: a walk until the first equal
             // name gives the same answer.
@@ -64,6 +70,8 @@ void readPanelFile(ScanRun& run, const QString& panelPath, bool bFindMode) {
                 run.used.insert(recorded, k);
                 colGauUsed.append(recorded);
                 colGauPanel.append(panelPath);
+                if (parser.cut() && name.size() == whole)
+                    detail::cutNames.insert(recorded);
             }
             if (panel < 0) {
                 panel = int(colPanelFiles.size());

@@ -94,5 +94,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(scan == wantScan, QStringLiteral("scan mode: ") + line, scan, wantScan);
     const QStringList wantFind = expectedNames(line, true);
     FUZZ_CHECK(find == wantFind, QStringLiteral("find mode: ") + line, find, wantFind);
+
+    // The reader hands the line over in pieces: cut where the input says,
+    // the names are those of the whole line.
+    const qsizetype step = size > 0 ? qsizetype(data[size - 1] % 13) + 1 : 1;
+    for (const bool bFindMode : {false, true}) {
+        GauModule::GaugeLineParser parser;
+        parser.begin(bFindMode);
+        for (qsizetype at = 0; at < line.size(); at += step)
+            parser.feed(QStringView(line).mid(at, step));
+        QStringList pieces;
+        if (parser.finish())
+            GauModule::VisitGaugeLineNames(parser,
+                                           [&](QStringView name) { pieces << name.toString(); });
+        const QStringList& whole = bFindMode ? find : scan;
+        FUZZ_CHECK(pieces == whole, QStringLiteral("in pieces: ") + line, pieces, whole);
+    }
     return 0;
 }

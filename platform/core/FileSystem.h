@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <functional>
 #include <memory>
 
 // The file system as the program sees it: every lookup ignores letter case,
@@ -133,6 +135,10 @@ public:
     // The next line into `line`, whose room is reused; false (and `line`
     // empty) at the end of the file.
     bool readLine(QString& line);
+    // The next line in pieces, handed to `piece` as they are read, so that a
+    // line of any length costs no more memory than a piece; false at the end
+    // of the file. The views are valid during the call only.
+    bool readLine(const std::function<void(QStringView piece)>& piece);
 
 private:
     struct Impl;

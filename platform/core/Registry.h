@@ -20,7 +20,10 @@ QString prefixPath();
 
 // The value `valueName` of key `keyPath` (backslash-separated, relative to
 // HKLM, compared case-blind) in a system.reg file, unescaped; nullopt when
-// the file, key or value is missing or the value is not a string.
+// the file, key or value is missing or the value is not a string. Only a
+// regular file (links followed) is read, opened without waiting, as a
+// stream: memory stays flat whatever the file holds. A value longer than 255
+// characters comes back as 255, more than the Windows reader takes.
 std::optional<QString> readRegistryString(const QString& systemRegPath, const QString& keyPath,
                                           const QString& valueName);
 

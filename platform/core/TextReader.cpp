@@ -235,4 +235,36 @@ bool TextReader::readLine(QString& line) {
     }
 }
 
+bool TextReader::readLine(const std::function<void(QStringView)>& piece) {
+    if (atEnd())
+        return false;
+    for (;;) {
+        const QChar* data = d->buffer.constData();
+        const qsizetype size = d->buffer.size();
+        qsizetype i = d->pos;
+        while (i < size && data[i] != QLatin1Char('\n') && data[i] != QLatin1Char('\r'))
+            ++i;
+        if (i > d->pos)
+            piece(QStringView(data + d->pos, i - d->pos));
+        if (i < size) {
+            d->pos = d->scan = i;
+            if (data[i] == QLatin1Char('\r') && i + 1 == size && !d->eof) {
+                // A CR at the end of what is read: an LF may follow.
+                if (d->fill())
+                    continue;
+            }
+            qsizetype next = d->pos + 1;
+            if (d->buffer.at(d->pos) == QLatin1Char('\r') && next < d->buffer.size() &&
+                d->buffer.at(next) == QLatin1Char('\n'))
+                ++next;
+            d->pos = d->scan = next;
+            return true;
+        }
+        // What is read has been handed over: make room for the next piece.
+        d->pos = d->scan = size;
+        if (!d->fill() && d->pos >= d->buffer.size())
+            return true;
+    }
+}
+
 } // namespace platform::fs

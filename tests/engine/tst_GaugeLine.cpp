@@ -11,7 +11,7 @@ class TestGaugeLine : public QObject {
 private Q_SLOTS:
     void namesInBothModes_data();
     void namesInBothModes();
-    void reusedBuffersGiveTheSameNames();
+    void piecesGiveTheNamesOfTheWholeLine();
 };
 
 void TestGaugeLine::namesInBothModes_data() {
@@ -124,6 +124,39 @@ void TestGaugeLine::namesInBothModes_data() {
     QTest::newRow("sixth field") << "gauge01=ASC!MAIN, 0,0, 10, 10, 0"
                                  << QStringList{"ASC", "ASC.MAIN"} << QStringList{"ASC"};
     QTest::newRow("section header") << "[Vcockpit06]" << none << none;
+
+    // Where "=", "," and "GAUGE" stand decides, wherever in the line.
+    QTest::newRow("no equals: the text before the comma")
+        << "gauge00 Abc , 1" << QStringList{"GAUGE00 ABC"} << QStringList{"GAUGE00 ABC"};
+    QTest::newRow("no equals before the comma, one after") << "gauge00 Abc, 1=2" << none << none;
+    QTest::newRow("apostrophe, GAUGE after the comma")
+        << "'x=Abc, 1 gauge" << QStringList{"ABC"} << QStringList{"ABC"};
+    QTest::newRow("apostrophe, GAUGE after a false start")
+        << "'GAUGAUGE=Abc,1" << QStringList{"ABC"} << QStringList{"ABC"};
+    QTest::newRow("apostrophe, no equals") << "'gauge00 Abc, 1" << none << none;
+    QTest::newRow("find mode keeps spaces before the bang")
+        << "gauge00=  Ab  !C  , 1" << QStringList{"AB  ", "AB  .C"} << QStringList{"AB  "};
+
+    // Lines far longer than any name: what decides lies 2 MiB in.
+    const QString mib2(2 << 20, QLatin1Char('x'));
+    const QString spaces2(2 << 20, QLatin1Char(' '));
+    const qsizetype kept = GauModule::GaugeLineParser::kKept;
+    QTest::newRow("2 MiB between the bang and the comma")
+        << "gauge00=Cessna!" + mib2 + ",1"
+        << QStringList{"CESSNA", "CESSNA." + QString(kept - 7, QLatin1Char('X'))}
+        << QStringList{"CESSNA"};
+    QTest::newRow("2 MiB of spaces first")
+        << spaces2 + "gauge00=Cessna,1" << QStringList{"CESSNA"} << QStringList{"CESSNA"};
+    QTest::newRow("apostrophe and 2 MiB first")
+        << "'" + mib2 + "gauge00=Cessna,1" << QStringList{"CESSNA"} << QStringList{"CESSNA"};
+    QTest::newRow("2 MiB before the equals")
+        << "gauge00" + mib2 + "=Cessna,1" << QStringList{"CESSNA"} << QStringList{"CESSNA"};
+    QTest::newRow("2 MiB of spaces around the name")
+        << "gauge00=" + spaces2 + "Cessna" + spaces2 + ",1" << QStringList{"CESSNA"}
+        << QStringList{"CESSNA"};
+    const QString longest(255, QLatin1Char('N'));
+    QTest::newRow("255 characters and 2 MiB after the comma")
+        << "gauge00=" + longest + "," + mib2 << QStringList{longest} << QStringList{longest};
 }
 
 void TestGaugeLine::namesInBothModes() {
@@ -134,21 +167,44 @@ void TestGaugeLine::namesInBothModes() {
     QCOMPARE(GaugeLineNames(line, true), find);
 }
 
-// The scanner parses with buffers kept from line to line: a long line
-// followed by a short one must not leave characters behind.
-void TestGaugeLine::reusedBuffersGiveTheSameNames() {
-    const QStringList lines = {"gauge00=Long_File_Name!Long_Gauge_Name!x, 1", "gauge01=ab, 1",
-                               "no gauge line", "gauge02=c!d, 1", "gauge03=, 1"};
-    QString text;
-    QList<qsizetype> ends;
+// The scanner feeds one parser the pieces the reader gives, line after
+// line: however a line is cut into pieces, and whatever came before it, the
+// names are those of the whole line.
+void TestGaugeLine::piecesGiveTheNamesOfTheWholeLine() {
+    QStringList lines = {"gauge00=Long_File_Name!Long_Gauge_Name!x, 1",
+                         "gauge01=ab, 1",
+                         "no gauge line",
+                         "'x=Ab!C, 1 GAUGE",
+                         "  gauge02=  c !d , 1",
+                         "gauge03 e, 1",
+                         "gauge04 f, 1=",
+                         "gauge05=, 1"};
+    GauModule::GaugeLineParser parser;
     for (const bool findMode : {false, true}) {
-        for (const QString& line : lines) {
-            QStringList names;
-            GauModule::VisitGaugeLineNames(line, findMode, text, ends,
-                                           [&](QStringView name) { names << name.toString(); });
-            QCOMPARE(names, GaugeLineNames(line, findMode));
+        for (const qsizetype size : {1, 2, 3, 7, 1000}) {
+            for (const QString& line : lines) {
+                parser.begin(findMode);
+                for (qsizetype at = 0; at < line.size(); at += size)
+                    parser.feed(QStringView(line).mid(at, size));
+                QStringList names;
+                if (parser.finish())
+                    GauModule::VisitGaugeLineNames(
+                        parser, [&](QStringView name) { names << name.toString(); });
+                QCOMPARE(names, GaugeLineNames(line, findMode));
+                QVERIFY(!parser.cut());
+            }
         }
     }
+    // A name longer than the parser keeps is cut, and says so.
+    const qsizetype kept = GauModule::GaugeLineParser::kKept;
+    parser.begin(true);
+    parser.feed(u"gauge00=");
+    for (int i = 0; i < 3; ++i)
+        parser.feed(QString(kept / 2, QLatin1Char('n')));
+    parser.feed(u",1");
+    QVERIFY(parser.finish());
+    QVERIFY(parser.cut());
+    QCOMPARE(parser.text(), QString(kept, QLatin1Char('N')));
 }
 
 QTEST_APPLESS_MAIN(TestGaugeLine)

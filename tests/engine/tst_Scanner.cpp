@@ -1,6 +1,7 @@
 #include "Recorder.h"
 
 #include "engine/GauModule.h"
+#include "engine/GaugeLine.h"
 #include "platform/core/Error.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
@@ -77,6 +78,7 @@ private Q_SLOTS:
     void findModeRecordsTheGaugeFileOnly();
     void excludedNamesAreNeverRecorded();
     void aLineOfManyPartsRecordsOnlyNamesAFileCanHave();
+    void findReportsANameItKeptCut();
     void aFolderReachedThroughALinkIsScannedOnce();
     void startingFolderThatCannotBeListed();
     void emptyFolderShowsItsStatus();
@@ -231,6 +233,24 @@ void TestScanner::aLineOfManyPartsRecordsOnlyNamesAFileCanHave() {
     ResetForFind();
     ScanPanelFolder(window, aircraft, true);
     QCOMPARE(colGauUsed, QStringList{QStringLiteral("A")});
+}
+
+// A name longer than the scanner keeps is recorded cut, and Find says so.
+void TestScanner::findReportsANameItKeptCut() {
+    const QByteArray name(3 << 20, 'n');
+    writeFile(disk + QStringLiteral("panel.cfg"),
+              "gauge00=" + name + ", 1,1\r\ngauge01=Two, 1\r\n");
+    ResetForFind();
+    Recorder window;
+    ScanPanelFolder(window, aircraft, true);
+    LoadInstalledGauges(window, sim);
+    QCOMPARE(FindMissingGauges(window), 2);
+    const QString kept(GaugeLineParser::kKept, QLatin1Char('N'));
+    const QString panelFile = aircraft + QStringLiteral("PANEL.CFG");
+    QCOMPARE(colGauMissing,
+             (QStringList{kept + QStringLiteral(" (cut after 1048576 characters) [") + panelFile +
+                              QStringLiteral("]"),
+                          QStringLiteral("TWO [") + panelFile + QStringLiteral("]")}));
 }
 
 void TestScanner::excludedNamesAreNeverRecorded() {

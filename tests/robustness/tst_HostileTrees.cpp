@@ -8,7 +8,9 @@
 #include "RecorderWindow.h"
 #include "TreeBuilder.h"
 
+#include "engine/EngineState.h"
 #include "engine/GauModule.h"
+#include "engine/GaugeLine.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Registry.h"
 
@@ -312,10 +314,11 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("fill");
         QTest::addColumn<QByteArray>("tail");
         QTest::addColumn<QStringList>("want");
-        // Scan mode records the whole long text (LONG.X, left out below) but
-        // not its first part: no gauge file can have a name that long.
+        // Scan mode records the long text kept to its first 1 MiB, marked
+        // cut, and not its first part: no gauge file can have a name that
+        // long.
         QTest::newRow("one long name") << QByteArray("gauge00=") << QByteArray("N")
-                                       << QByteArray("!X, 1,1") << QStringList{"SHORT"};
+                                       << QByteArray("!X, 1,1") << QStringList{"LONG", "SHORT"};
         QTest::newRow("no comma") << QByteArray("gauge00=") << QByteArray("N") << QByteArray()
                                   << QStringList{"SHORT"};
         QTest::newRow("comment") << QByteArray("//") << QByteArray("gauge=, ") << QByteArray()
@@ -340,19 +343,76 @@ private Q_SLOTS:
                 QStringList got;
                 for (const QString& name : GauModule::colGauUsed) {
                     if (name.size() > 1000)
-                        got << (name.size() == length - head.size() ? QStringLiteral("LONG")
-                                                                    : QStringLiteral("LONG.X"));
+                        got << (name.size() == GauModule::GaugeLineParser::kKept &&
+                                        GauModule::detail::cutNames.contains(name)
+                                    ? QStringLiteral("LONG")
+                                    : QStringLiteral("LONG of %1").arg(name.size()));
                     else if (!name.startsWith(QLatin1String("SHORT.")))
                         got << name;
                 }
-                got.removeAll(QStringLiteral("LONG.X"));
                 return expectEqual("used", got, want);
             },
             300);
         qInfo("%lld MB panel line: %s", qlonglong(length >> 20), qPrintable(outcome.describe()));
         QVERIFY2(outcome.kind == Outcome::Done && outcome.text.isEmpty(),
                  qPrintable(outcome.describe()));
-        QVERIFY2(outcome.peakMb < 16.0 * double(length >> 20) + 64, qPrintable(outcome.describe()));
+        QVERIFY2(outcome.peakMb < 64, qPrintable(outcome.describe()));
+    }
+
+    void linesWithoutLineEnds_data() {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<char>("fill");
+        QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<bool>("exclusion"); // the exclusion file, else a panel file
+        // Each line names CESSNA only when read whole; cut at any length it
+        // would name nothing, and Clean would delete a gauge in use.
+        QTest::newRow("bang, then the filler")
+            << QByteArray("gauge00=Cessna!") << 'x' << QByteArray(",1") << false;
+        QTest::newRow("spaces first")
+            << QByteArray() << ' ' << QByteArray("gauge00=Cessna,1") << false;
+        QTest::newRow("apostrophe first")
+            << QByteArray("'") << 'x' << QByteArray("gauge00=Cessna,1") << false;
+        QTest::newRow("filler before the equals")
+            << QByteArray("gauge00") << 'x' << QByteArray("=Cessna,1") << false;
+        QTest::newRow("exclusion line") << QByteArray("SPARE") << 'x' << QByteArray() << true;
+    }
+    // One line as big as the case allows, with no line end at all: memory
+    // stays flat and the names come out as from the whole line.
+    void linesWithoutLineEnds() {
+        QFETCH(QByteArray, head);
+        QFETCH(char, fill);
+        QFETCH(QByteArray, tail);
+        QFETCH(bool, exclusion);
+        const qint64 size = bigTests() ? 4LL << 30 : 64LL << 20;
+        const QString path = exclusion ? platform::programFolder() + QStringLiteral("/sysgau.txt")
+                                       : aircraft + QStringLiteral("Long/panel.cfg");
+        QDir().mkpath(aircraft + QStringLiteral("Long"));
+        if (exclusion)
+            panel(QStringLiteral("Long/panel.cfg"), "gauge00=Cessna,1\r\n");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(head) == head.size());
+        const QByteArray part(1 << 20, fill);
+        for (qint64 n = 0; n < size; n += part.size())
+            QVERIFY(file.write(part) == part.size());
+        QVERIFY(file.write(tail) == tail.size());
+        file.close();
+        gauge(QStringLiteral("Cessna.gau"));
+        gauge(QStringLiteral("Spare.gau"));
+        const Outcome outcome = child::run(
+            [&] {
+                RecorderWindow window;
+                engineScan(window, sim);
+                // The long exclusion line is no name of a gauge: SPARE stays
+                // on offer.
+                return expectEqual("checked", window.checkedItems(), {"SPARE"}) +
+                       expectEqual("unchecked", window.checkedItems(false), {"CESSNA"});
+            },
+            bigTests() ? 1200 : 120);
+        qInfo("%lld MB line: %s", size >> 20, qPrintable(outcome.describe()));
+        QVERIFY2(outcome.kind == Outcome::Done && outcome.text.isEmpty(),
+                 qPrintable(outcome.describe()));
+        QVERIFY2(outcome.peakMb < 64, qPrintable(outcome.describe()));
     }
 
     void binaryGarbage() {
