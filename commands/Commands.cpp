@@ -3,6 +3,7 @@
 #include "app/MainForm.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/Editor.h"
 
 namespace commands {
@@ -17,16 +18,25 @@ void connectCommands(MainForm& form) {
     form.onGauListItemCheck = [f](int index) { GauListItemCheck(*f, index); };
 }
 
-void EditExclusionFile(MainForm&) {
+void EditExclusionFile(MainForm& form) {
     const QString path = platform::programFolder() + platform::kSep + QStringLiteral("sysgau.txt");
-    QString existing = platform::fs::resolvePath(path);
-    if (existing.isEmpty()) {
-        // Desktop openers refuse a file that does not exist; an empty
-        // exclusion file excludes nothing, just like no file.
-        platform::fs::writeTextFile(path, {});
-        existing = path;
+    // Neither failure touches what the user has: the program says why and
+    // goes on, with the last Scan's list as it was.
+    try {
+        QString existing = platform::fs::resolvePath(path);
+        if (existing.isEmpty()) {
+            // Desktop openers refuse a file that does not exist; an empty
+            // exclusion file excludes nothing, just like no file.
+            platform::fs::writeTextFile(path, {});
+            existing = path;
+        }
+        platform::ui::openInTextEditor(existing);
+    } catch (const platform::Error& error) {
+        platform::ui::showMessage(&form, {.text = error.description(),
+                                          .title = QStringLiteral("Brimstow"),
+                                          .icon = platform::ui::Icon::Critical,
+                                          .buttons = platform::ui::Buttons::Ok});
     }
-    platform::ui::openInTextEditor(existing);
 }
 
 } // namespace commands

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QStandardPaths>
 #include <cerrno>
 
 #ifdef _WIN32
@@ -31,10 +32,22 @@ void openInTextEditor(const QString& path) {
         throw platform::Error::fromErrno(static_cast<int>(err),
                                          QStringLiteral("Cannot start Notepad for"), path);
 #else
+    const QString what = QStringLiteral("Cannot start the text editor for");
+    // The desktop's opener comes with a package of its own, which a bare
+    // system may lack: say which.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        throw platform::Error::withReason(
+            ENOENT, what, path,
+            QStringLiteral("xdg-open is not installed (Debian's package xdg-utils brings it)"));
     // The path is one argument of its own: no shell sees it.
-    if (!QProcess::startDetached(QStringLiteral("xdg-open"), {path}))
-        throw platform::Error::fromErrno(
-            ENOENT, QStringLiteral("Cannot start the text editor (xdg-open) for"), path);
+    QProcess process;
+    process.setProgram(opener);
+    process.setArguments({path});
+    if (!process.startDetached())
+        throw platform::Error::withReason(
+            ENOENT, what, path,
+            QStringLiteral("%1 could not be started: %2").arg(opener, process.errorString()));
 #endif
 }
 

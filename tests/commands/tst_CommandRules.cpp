@@ -5,6 +5,7 @@
 #include "platform/gui/Editor.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -31,6 +32,8 @@ private Q_SLOTS:
     void closingDuringACommandStopsIt();
     void editExclusionFileOpensItCreatingItWhenMissing_data();
     void editExclusionFileOpensItCreatingItWhenMissing();
+    void editExclusionFileSaysWhatWentWrongAndGoesOn_data();
+    void editExclusionFileSaysWhatWentWrongAndGoesOn();
 };
 
 void CommandRulesTest::commandsDuringAYieldDoNothing_data() {
@@ -143,6 +146,58 @@ void CommandRulesTest::editExclusionFileOpensItCreatingItWhenMissing() {
     QVERIFY(SimFixture::exists(path));
     QCOMPARE(SimFixture::readFile(path), contents.isNull() ? QByteArray("") : contents);
     QVERIFY(seam.messages.isEmpty());
+}
+
+void CommandRulesTest::editExclusionFileSaysWhatWentWrongAndGoesOn_data() {
+    QTest::addColumn<bool>("programFolderIsAFile"); // sysgau.txt cannot be made
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("sysgau.txt cannot be created") << true << "Not a directory";
+    QTest::newRow("xdg-open is not installed")
+        << false << "xdg-open is not installed (Debian's package xdg-utils brings it)";
+}
+
+// Both failures are shown in a box, and the window, its list and the files
+// stay as they were.
+void CommandRulesTest::editExclusionFileSaysWhatWentWrongAndGoesOn() {
+    QFETCH(bool, programFolderIsAFile);
+    QFETCH(QString, reason);
+    SimFixture sim;
+    makeInstallation(sim);
+    QString programFolder = sim.program();
+    if (programFolderIsAFile) {
+        programFolder = sim.root() + "/program.exe";
+        SimFixture::writeFile(programFolder, "MZ");
+        platform::setProgramFolderForTesting(programFolder);
+    }
+    const QString path = programFolder + "/sysgau.txt";
+    Seam seam;
+    TestForm form;
+    form.openFolder(sim.fs2002());
+    form.cmdScan->click();
+    const QStringList items = form.items();
+    QVERIFY(!items.isEmpty());
+    const int messagesBefore = int(seam.messages.size());
+
+    // A PATH without xdg-open.
+    struct RestorePath {
+        QByteArray saved = qgetenv("PATH");
+        ~RestorePath() { qputenv("PATH", saved); }
+    } restorePath;
+    qputenv("PATH", QFile::encodeName(sim.root() + "/no-bin"));
+    form.mnuEdit->trigger();
+    platform::setProgramFolderForTesting(sim.program());
+
+    QCOMPARE(seam.exits, 0); // the box is no fatal error's: the program goes on
+    QCOMPARE(seam.messages.size(), messagesBefore + 1);
+    const platform::ui::Message& shown = seam.messages.last();
+    QCOMPARE(shown.icon, platform::ui::Icon::Critical);
+    QCOMPARE(shown.title, QStringLiteral("Brimstow"));
+    QVERIFY2(shown.text.contains(path) && shown.text.endsWith(reason), qPrintable(shown.text));
+    QCOMPARE(form.items(), items);
+    QCOMPARE(SimFixture::readFile(programFolder),
+             programFolderIsAFile ? QByteArray("MZ") : SimFixture::readFile(programFolder));
+    if (!programFolderIsAFile)
+        QCOMPARE(SimFixture::readFile(path), QByteArray()); // made, empty, before the editor
 }
 
 QTEST_MAIN(CommandRulesTest)

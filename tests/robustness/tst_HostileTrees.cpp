@@ -31,6 +31,15 @@ bool bigTests() {
     return qEnvironmentVariableIntValue("BRIMSTOW_BIG_TESTS") != 0;
 }
 
+// Under the address sanitizer freed memory waits in its quarantine (256 MB)
+// and every byte has a shadow: a peak then measures the sanitizer, so the
+// flat-memory bounds are checked in the plain build only.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kPeaksMeasureBrimstow = false;
+#else
+constexpr bool kPeaksMeasureBrimstow = true;
+#endif
+
 QString used(const QStringList& names) {
     return names.join(QLatin1Char('|'));
 }
@@ -356,7 +365,7 @@ private Q_SLOTS:
         qInfo("%lld MB panel line: %s", qlonglong(length >> 20), qPrintable(outcome.describe()));
         QVERIFY2(outcome.kind == Outcome::Done && outcome.text.isEmpty(),
                  qPrintable(outcome.describe()));
-        QVERIFY2(outcome.peakMb < 64, qPrintable(outcome.describe()));
+        QVERIFY2(!kPeaksMeasureBrimstow || outcome.peakMb < 64, qPrintable(outcome.describe()));
     }
 
     void linesWithoutLineEnds_data() {
@@ -412,7 +421,7 @@ private Q_SLOTS:
         qInfo("%lld MB line: %s", size >> 20, qPrintable(outcome.describe()));
         QVERIFY2(outcome.kind == Outcome::Done && outcome.text.isEmpty(),
                  qPrintable(outcome.describe()));
-        QVERIFY2(outcome.peakMb < 64, qPrintable(outcome.describe()));
+        QVERIFY2(!kPeaksMeasureBrimstow || outcome.peakMb < 64, qPrintable(outcome.describe()));
     }
 
     void binaryGarbage() {
@@ -608,7 +617,7 @@ private Q_SLOTS:
         qInfo("system.reg %s: %s", qPrintable(kind), qPrintable(outcome.describe()));
         QVERIFY2(outcome.kind == Outcome::Done && outcome.text.isEmpty(),
                  qPrintable(outcome.describe()));
-        QVERIFY2(outcome.peakMb < 64, qPrintable(outcome.describe()));
+        QVERIFY2(!kPeaksMeasureBrimstow || outcome.peakMb < 64, qPrintable(outcome.describe()));
     }
 
     // A FIFO blocks whoever opens it for reading until a writer comes: one
