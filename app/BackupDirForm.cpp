@@ -88,7 +88,9 @@ void BackupDirForm::Load() {
 
 void BackupDirForm::cmdConfirmClick() {
     const QString folder = Dir->path();
-    platform::saveSetting(kApplication, kSection, kKey, folder);
+    // Remembered as it reads: a name that is not UTF-8 in its Windows-1252
+    // reading, which the case-blind lookup matches to the folder again.
+    platform::saveSetting(kApplication, kSection, kKey, platform::fs::readableText(folder));
     form_.setBackupDir(folder);
     QDialog::done(QDialog::Accepted);
 }

@@ -147,14 +147,14 @@ void FolderList::fill() {
     const QStringList parts = path_.mid(top.folder.size()).split(kSep, Qt::SkipEmptyParts);
     for (const QString& part : parts) {
         folder = platform::withTrailingSep(folder) + part;
-        current = add(part, folder, ++depth, openIcon);
+        current = add(platform::fs::readableName(part), folder, ++depth, openIcon);
     }
 
     const QString prefix = platform::withTrailingSep(path_);
     platform::fs::Listing listing(prefix, platform::fs::maskFilesAndFolders);
     for (QString name = listing.next(); !name.isEmpty(); name = listing.next()) {
         if (isFolder(prefix + name))
-            add(name, prefix + name, depth + 1, closedIcon);
+            add(platform::fs::readableName(name), prefix + name, depth + 1, closedIcon);
     }
     setCurrentItem(current);
 }

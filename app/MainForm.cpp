@@ -44,6 +44,7 @@ using platform::kSep;
 constexpr int kPaintIntervalMs = 15;
 
 constexpr int kCheckedRole = Qt::UserRole + 1;
+constexpr int kFileRole = Qt::UserRole + 2;
 
 template <typename W> W* named(W* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
@@ -454,6 +455,16 @@ int MainForm::listCount() const {
 void MainForm::setListItemChecked(int index, bool checked) {
     if (QListWidgetItem* item = GauList->item(index))
         item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+void MainForm::setListItemFile(int index, const QString& path) {
+    if (QListWidgetItem* item = GauList->item(index))
+        item->setData(kFileRole, path);
+}
+
+QString MainForm::listItemFile(int index) const {
+    const QListWidgetItem* item = GauList->item(index);
+    return item ? item->data(kFileRole).toString() : QString();
 }
 
 void MainForm::setListItemDescription(int index, const QString& text) {

@@ -110,6 +110,9 @@ public:
     int listCount() const override;
     void setListItemChecked(int index, bool checked) override;
     void setListItemDescription(int index, const QString& text) override;
+    void setListItemFile(int index, const QString& path) override;
+    // The gauge file of the item at `index`, or "" when the fill gave none.
+    QString listItemFile(int index) const;
     bool yield() override;
 
 protected:

@@ -38,7 +38,14 @@ void Clean(MainForm& form) {
     if (answer != platform::ui::Answer::Yes)
         return;
 
-    runClean(form, planClean(checked, form.cPathFS2002, form.cPathBackup), form.cPathFS2002,
+    // Each checked item stands for its own file alone.
+    QList<CheckedGauge> checkedFiles;
+    for (int i = 0; i < count; ++i) {
+        const QListWidgetItem* listItem = form.GauList->item(i);
+        if (listItem->checkState() == Qt::Checked)
+            checkedFiles.append({listItem->text(), form.listItemFile(i)});
+    }
+    runClean(form, planClean(checkedFiles, form.cPathFS2002, form.cPathBackup), form.cPathFS2002,
              form.cPathBackup, [&form] {
                  form.cmdClean->setEnabled(false);
                  form.mnuClean->setEnabled(false);

@@ -2,9 +2,11 @@
 
 #include "CleanLog.h"
 
+#include "engine/GauModule.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <cerrno>
@@ -41,33 +43,50 @@ QString gaugeFilePath(const QString& simulatorPath, const QString& name) {
 // Every item is resolved before anything is copied or deleted, so the delete
 // pass removes exactly what the backup pass copied. A backup target that is
 // its own source or that two sources share would destroy the only copy.
-QList<CleanItem> planClean(const QStringList& checkedNames, const QString& simulatorPath,
+QList<CleanItem> planClean(const QList<CheckedGauge>& checked, const QString& simulatorPath,
                            const QString& backupFolder) {
     QList<CleanItem> items;
     QSet<QString> sources;
     QSet<QString> targets;
     const bool backup = !backupFolder.isEmpty();
 
-    for (const QString& name : checkedNames) {
+    for (const CheckedGauge& gauge : checked) {
         CleanItem item;
-        item.name = name;
-        const QString path = gaugeFilePath(simulatorPath, name);
-        item.source = fs::resolvePath(path);
-        if (item.source.isEmpty())
-            throw platform::Error::fromErrno(ENOENT, QStringLiteral("Cannot find"), path);
+        item.name = gauge.name;
+        if (gauge.file.isEmpty()) {
+            const QString path = gaugeFilePath(simulatorPath, gauge.name);
+            item.source = fs::resolvePath(path);
+            if (item.source.isEmpty())
+                throw platform::Error::fromErrno(ENOENT, QStringLiteral("Cannot find"), path);
+        } else {
+            item.source = fs::exactEntryPath(gauge.file, QStringLiteral("Cannot find"));
+        }
         if (sources.contains(item.source))
             continue;
         sources.insert(item.source);
         item.bytes = fs::fileLength(item.source);
 
         if (backup) {
-            item.backup = backupFolder + kSep + name + QStringLiteral(".GAU");
+#ifdef _WIN32
+            item.backup = backupFolder + kSep + gauge.name + QStringLiteral(".GAU");
             const QString existing = fs::resolvePath(item.backup);
+            const QString key = platform::upperCase(existing.isEmpty() ? item.backup : existing);
+#else
+            // The copy keeps the file's own name, so twins get copies of
+            // their own; the target is that exact name.
+            item.backup = backupFolder + kSep + nameOf(item.source);
+            QString existing;
+            try {
+                existing = fs::exactEntryPath(item.backup, QString());
+            } catch (const platform::Error&) {
+                // No file of that name yet.
+            }
+            const QString key = existing.isEmpty() ? item.backup : existing;
+#endif
             if (!existing.isEmpty() && sameFile(existing, item.source))
                 throw platform::Error(
                     EINVAL, QStringLiteral("Cannot back up %1 into the folder it is in: %2")
-                                .arg(name, platform::displayPath(backupFolder)));
-            const QString key = platform::upperCase(existing.isEmpty() ? item.backup : existing);
+                                .arg(gauge.name, platform::displayPath(backupFolder)));
             if (targets.contains(key))
                 throw platform::Error(EEXIST, QStringLiteral("Two gauges would be backed up to %1")
                                                   .arg(platform::displayPath(item.backup)));
@@ -78,12 +97,37 @@ QList<CleanItem> planClean(const QStringList& checkedNames, const QString& simul
     return items;
 }
 
+QList<CleanItem> planClean(const QStringList& checkedNames, const QString& simulatorPath,
+                           const QString& backupFolder) {
+    QHash<QString, QStringList> files;
+    for (int i = 1; i <= GauModule::nGau && i < GauModule::cGau.size(); ++i) {
+        QString name = GauModule::cGau[i];
+        if (name.startsWith(u'*'))
+            name.remove(0, 1);
+        if (i < GauModule::cGauFile.size() && !GauModule::cGauFile[i].isEmpty())
+            files[name].append(GauModule::cGauFile[i]);
+    }
+    QList<CheckedGauge> checked;
+    for (const QString& name : checkedNames) {
+        const QStringList own = files.value(name);
+        if (own.isEmpty())
+            checked.append({name, QString()});
+        for (const QString& file : own)
+            checked.append({name, file});
+    }
+    return planClean(checked, simulatorPath, backupFolder);
+}
+
 void backUpGauges(GauWindow& window, const QList<CleanItem>& items) {
     for (const CleanItem& item : items) {
         if (item.backup.isEmpty())
             continue;
         window.setMsg(QStringLiteral("Saving gauge ") + item.name);
+#ifdef _WIN32
         fs::copyFile(item.source, item.backup);
+#else
+        fs::copyFileToExactName(item.source, item.backup);
+#endif
     }
 }
 

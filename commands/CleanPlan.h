@@ -12,6 +12,13 @@
 // copy is made, then every delete.
 namespace commands {
 
+// A checked gauge list item: its text and its own file ("" when the list
+// kept none, and the file is the text's in GAUGES).
+struct CheckedGauge {
+    QString name;
+    QString file;
+};
+
 // One checked gauge: its file, found once, and where its backup copy goes.
 struct CleanItem {
     QString name;   // the gauge list's text
@@ -24,13 +31,20 @@ struct CleanItem {
 // layer finds it whatever the letter case on disk).
 QString gaugeFilePath(const QString& simulatorPath, const QString& name);
 
-// Resolves every checked gauge (list texts, in list order) of the simulator
-// folder `simulatorPath` (with its trailing separator) to one file. Names
-// that reach the same file are kept once. `backupFolder` is "" when backup
-// is off. Throws platform::Error, before anything is copied or deleted, when
-// a gauge file is gone, when a backup copy would land on its own source (the
-// GAUGES folder chosen as backup folder) or when two gauges would be backed
-// up to one file.
+// Resolves every checked gauge (in list order) of the simulator folder
+// `simulatorPath` (with its trailing separator) to one file: the item's own
+// file by its exact name, never a file of another spelling. Items that reach
+// the same file are kept once. `backupFolder` is "" when backup is off; a
+// copy keeps the gauge file's own name on Linux (NAME.GAU on Windows).
+// Throws platform::Error, before anything is copied or deleted, when a gauge
+// file is gone, when a backup copy would land on its own source (the GAUGES
+// folder chosen as backup folder) or when two gauges would be backed up to
+// one file.
+QList<CleanItem> planClean(const QList<CheckedGauge>& checked, const QString& simulatorPath,
+                           const QString& backupFolder);
+// The same for list texts alone: each name stands for every file the latest
+// inventory listed under it (twins share their check mark at Scan), or for
+// the name's file in GAUGES when it listed none.
 QList<CleanItem> planClean(const QStringList& checkedNames, const QString& simulatorPath,
                            const QString& backupFolder);
 

@@ -26,15 +26,21 @@ void GauListItemCheck(MainForm& form, int index) {
     form.cmdClean->setEnabled(anyChecked);
     form.mnuClean->setEnabled(anyChecked);
 
-    // The estimate always covers the whole list. The folder cache keeps
-    // thousands of case-blind lookups in GAUGES cheap.
-    platform::fs::RunCache cache;
+    // The estimate always covers the whole list, each item by its own file
+    // (twins are two files). The folder cache keeps thousands of lookups in
+    // GAUGES cheap.
+    namespace fs = platform::fs;
+    fs::RunCache cache;
     const QString gauges = form.cPathFS2002 + QStringLiteral("GAUGES") + platform::kSep;
     qint64 total = 0;
     for (int i = 0; i < count; ++i) {
-        if (checked(i))
-            total +=
-                platform::fs::fileLength(gauges + list->item(i)->text() + QStringLiteral(".GAU"));
+        if (!checked(i))
+            continue;
+        const QString file = form.listItemFile(i);
+        total += file.isEmpty()
+                     ? fs::fileLength(gauges + list->item(i)->text() + QStringLiteral(".GAU"))
+                     : fs::fileLength(
+                           fs::exactEntryPath(file, QStringLiteral("Cannot read the length of")));
     }
     form.lblSpace->setText(GauModule::FormatSpaceEstimate(total));
 }

@@ -16,7 +16,7 @@ int scanInstallation(GauWindow& window, const QString& simulatorPath,
     window.clearList();
     window.setSpace(QString());
 
-    GauModule::ScanPanelFolder(window, simulatorPath + QStringLiteral("AIRCRAFT") + kSep, false);
+    GauModule::ScanAircraftFolders(window, simulatorPath, false);
     repaint();
 
     window.setMsg(QStringLiteral("Retrieving .GAU files information..."));
@@ -33,7 +33,7 @@ int findMissing(GauWindow& window, const QString& simulatorPath,
     window.clearList();
     window.setSpace(QString());
 
-    GauModule::ScanPanelFolder(window, simulatorPath + QStringLiteral("AIRCRAFT") + kSep, true);
+    GauModule::ScanAircraftFolders(window, simulatorPath, true);
     repaint();
 
     window.setMsg(QStringLiteral("Retrieving .GAU files information..."));
@@ -50,9 +50,18 @@ void writeMissingReport(const QStringList& lines) {
 }
 
 QString missingReportWrittenText() {
+#ifdef _WIN32
     return QStringLiteral("WRITTEN FILE ") +
            platform::upperCase(platform::displayPath(platform::programFolder())) + kSep +
            QStringLiteral("MISSINGGAUGES.TXT");
+#else
+    // The file as it was written: an upper-cased path names nothing on a
+    // case-sensitive file system, and an older missinggauges.txt keeps its
+    // spelling when it is replaced.
+    const QString written = platform::fs::resolvePath(missingReportPath());
+    return QStringLiteral("WRITTEN FILE ") +
+           platform::displayPath(written.isEmpty() ? missingReportPath() : written);
+#endif
 }
 
 } // namespace commands

@@ -48,12 +48,20 @@ missingForm::missingForm(QWidget* parent)
     Load();
 }
 
+namespace {
+// The report line as Find made it, with a path's bytes that are not UTF-8
+// as they are on disk; the item shows its readable form.
+constexpr int kLineRole = Qt::UserRole;
+} // namespace
+
 void missingForm::Load() {
     const qsizetype count = GauModule::colGauMissing.size();
     for (qsizetype i = 0; i < count; ++i) {
         // A panel path is longer than the window is wide: the tool tip shows
         // the whole line where it is cut at the list's edge.
-        auto* item = new QListWidgetItem(GauModule::colGauMissing.at(i), lstMissing);
+        const QString& line = GauModule::colGauMissing.at(i);
+        auto* item = new QListWidgetItem(platform::fs::readableText(line), lstMissing);
+        item->setData(kLineRole, line);
         item->setToolTip(item->text());
     }
 }
@@ -66,7 +74,7 @@ void missingForm::cmdWriteClick() {
     QStringList lines;
     const int count = lstMissing->count();
     for (int i = 0; i < count; ++i)
-        lines.append(lstMissing->item(i)->text());
+        lines.append(lstMissing->item(i)->data(kLineRole).toString());
     commands::writeMissingReport(lines);
 
     // No title of its own: the box shows the application's name.

@@ -14,6 +14,8 @@ namespace GauModule::detail {
 // separator), so that the missing-gauge check can look at the same GAUGES
 // folder; "" after a reset.
 inline QString inventoryPath;
+// The GAUGES folders that inventory listed, each with its trailing separator.
+inline QStringList inventoryFolders;
 
 // A set of names that is searched with a view into a parser buffer: the
 // view is copied into a key kept from call to call, so a name that is
@@ -72,6 +74,12 @@ bool slotsAscending(const QStringList& table, int n);
 // slot 1, stop (not excluded) at the first name greater than `name`, stop
 // (excluded) at an equal one.
 bool walkFindsName(const QStringList& table, int n, const QString& name);
+
+// The file of the gauge in slot i of cGau: the one the inventory listed, or,
+// for a slot it did not fill, the name's file in `simulatorPath`'s GAUGES.
+QString gaugeFile(int i, const QString& simulatorPath);
+// The length of slot i's own file, never of a twin of another spelling.
+qint64 gaugeFileLength(int i, const QString& simulatorPath);
 
 // Leading and trailing spaces removed (spaces only, not tabs).
 QString trimSpaces(const QString& text);

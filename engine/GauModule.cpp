@@ -14,7 +14,9 @@ void resetInstalledGauges() {
     nGau = 0;
     nGauMax = kGauSlots;
     cGau = QStringList(nGauMax + 1);
+    cGauFile = QStringList(nGauMax + 1);
     detail::inventoryPath.clear();
+    detail::inventoryFolders.clear();
 }
 } // namespace
 
@@ -81,6 +83,24 @@ bool walkFindsName(const QStringList& table, int n, const QString& name) {
             return true;
     }
     return false;
+}
+
+QString gaugeFile(int i, const QString& simulatorPath) {
+    if (i < cGauFile.size() && !cGauFile[i].isEmpty())
+        return cGauFile[i];
+    QString name = cGau.value(i);
+    if (name.startsWith(u'*'))
+        name.remove(0, 1);
+    return simulatorPath + QStringLiteral("GAUGES") + platform::kSep + name +
+           QStringLiteral(".GAU");
+}
+
+qint64 gaugeFileLength(int i, const QString& simulatorPath) {
+    namespace fs = platform::fs;
+    if (i < cGauFile.size() && !cGauFile[i].isEmpty())
+        return fs::fileLength(
+            fs::exactEntryPath(cGauFile[i], QStringLiteral("Cannot read the length of")));
+    return fs::fileLength(gaugeFile(i, simulatorPath));
 }
 
 QString trimSpaces(const QString& text) {

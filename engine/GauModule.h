@@ -23,6 +23,11 @@ struct Stopped {};
 inline QStringList cSysGau; // exclusion names, upper case, sorted after loading
 inline int nSysGau = 0;
 inline QStringList cGau; // installed gauges; "*" prefix = unused
+// Parallel to cGau (same slots, sorted with it): the path of each gauge's own
+// file, its GAUGES folder and its name as listed. Twins (files whose names
+// differ only in case, or in several GAUGES folders) are slots of their own
+// with the same name in cGau.
+inline QStringList cGauFile;
 inline int nGau = 0;
 inline int nGauMax = 0;
 inline int nGauUnused = 0;
@@ -64,14 +69,24 @@ void LoadExclusionList();
 // Enters every real folder at most once per call, however many links lead
 // to it, so a link back to a parent folder ends.
 void ScanPanelFolder(GauWindow& window, const QString& cFolder, bool bFindMode);
-// Also remembers `simulatorPath` for the cabinet check of FindMissingGauges.
+// Scans every folder at the top of `simulatorPath` (with its trailing
+// separator) whose upper-cased name is AIRCRAFT, in listing order, as one
+// run: a real folder is entered once however many of them lead to it. A
+// folder found there or below that cannot be listed raises platform::Error.
+void ScanAircraftFolders(GauWindow& window, const QString& simulatorPath, bool bFindMode);
+// The folders at the top of `simulatorPath` whose upper-cased name is
+// `upperName`, each as a path with its trailing separator, in listing order.
+// On Windows there is at most one.
+QStringList TopFolders(const QString& simulatorPath, const QString& upperName);
+// Lists the gauge files of every GAUGES folder of `simulatorPath`. Also
+// remembers those folders for the cabinet check of FindMissingGauges.
 void LoadInstalledGauges(GauWindow& window, const QString& simulatorPath);
 int MarkUnusedGauges(GauWindow& window, const QString& simulatorPath);
 QString FormatSpaceEstimate(qint64 totalBytes);
 void FillGaugeList(GauWindow& window);
-// A referenced name counts as installed when cGau holds it or when the
-// GAUGES folder the latest LoadInstalledGauges listed holds NAME.CAB (any
-// letter case) at its top level; a name holding a separator matches neither.
+// A referenced name counts as installed when cGau holds it or when a GAUGES
+// folder the latest LoadInstalledGauges listed holds NAME.CAB (any letter
+// case) at its top level; a name holding a separator matches neither.
 int FindMissingGauges(GauWindow& window);
 
 // The position in colGauUsed of each recorded name.

@@ -38,6 +38,14 @@ public:
         (void)text;
     }
 
+    // The gauge file of the item at `index`, as the inventory listed it: what
+    // the selection measures and Clean copies and deletes. A window that
+    // keeps none falls back on the item's text.
+    virtual void setListItemFile(int index, const QString& path) {
+        (void)index;
+        (void)path;
+    }
+
     // Gives the event loop a turn; true means the window is closing and the
     // engine must stop at once.
     virtual bool yield() = 0;

@@ -10,21 +10,16 @@ namespace {
 
 constexpr int kPanelsShown = 10;
 
-// The tool tip of the gauge whose item text is `name`: its file as the
-// latest inventory listed it.
-QString describeItem(const QHash<QString, int>& positions, const QString& name) {
-    const QString path = detail::inventoryPath + QStringLiteral("GAUGES") + platform::kSep + name +
-                         QStringLiteral(".GAU");
-    const QString found = platform::fs::resolvePath(path);
-    QString fileName = name + QStringLiteral(".GAU");
+// The tool tip of the gauge in slot i, whose item text is `name`: its own
+// file as the latest inventory listed it.
+QString describeItem(const QHash<QString, int>& positions, int i, const QString& name) {
+    const QString path = detail::gaugeFile(i, detail::inventoryPath);
+    QString fileName = platform::fs::readableName(path.mid(path.lastIndexOf(platform::kSep) + 1));
     qint64 bytes = -1;
-    if (!found.isEmpty()) {
-        fileName = found.mid(found.lastIndexOf(platform::kSep) + 1);
-        try {
-            bytes = platform::fs::fileLength(found);
-        } catch (const platform::Error&) {
-            // Gone since it was listed: the tip names it without a size.
-        }
+    try {
+        bytes = detail::gaugeFileLength(i, detail::inventoryPath);
+    } catch (const platform::Error&) {
+        // Gone since it was listed: the tip names it without a size.
     }
     const int k = positions.value(name, -1);
     static const QList<int> none;
@@ -51,7 +46,7 @@ QString DescribeGauge(const QString& fileName, qint64 bytes, const QList<int>& p
     text += QStringLiteral("\nUsed by %1 panel file(s):").arg(panels.size());
     const qsizetype shown = std::min<qsizetype>(panels.size(), kPanelsShown);
     for (qsizetype i = 0; i < shown; ++i)
-        text += QLatin1Char('\n') + colPanelFiles.value(panels[i]);
+        text += QLatin1Char('\n') + platform::displayPath(colPanelFiles.value(panels[i]));
     if (panels.size() > shown)
         text += QStringLiteral("\nand %1 more").arg(panels.size() - shown);
     return text;
@@ -82,8 +77,10 @@ void FillGaugeList(GauWindow& window) {
         const int index = window.listCount() - 1;
         if (unused)
             window.setListItemChecked(index, true);
+        if (!cGauFile.value(i).isEmpty())
+            window.setListItemFile(index, cGauFile[i]);
         if (!detail::inventoryPath.isEmpty())
-            window.setListItemDescription(index, describeItem(positions, name));
+            window.setListItemDescription(index, describeItem(positions, i, name));
     }
     // With nothing marked unused the flag stays raised until the next fill.
     if (nGauUnused > 0) {

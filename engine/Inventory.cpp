@@ -4,15 +4,41 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
 
+#include <algorithm>
+#include <numeric>
+
 namespace GauModule {
 
 namespace {
 constexpr int kGauGrowth = 10000;
 }
 
+QStringList TopFolders(const QString& simulatorPath, const QString& upperName) {
+    namespace fs = platform::fs;
+#ifdef _WIN32
+    // One folder of each name: the Part's own path, found whatever its case.
+    const QString path = simulatorPath + upperName;
+    if (fs::dirEntry(path, fs::maskFilesAndFolders).isEmpty() || !fs::isFolder(path))
+        return {};
+    return {path + platform::kSep};
+#else
+    // On a case-sensitive file system "Gauges" and "GAUGES" may both be
+    // there; each one holds files of its own.
+    QStringList folders;
+    const fs::Listing top(simulatorPath, fs::maskFilesAndFolders);
+    for (qsizetype i = 0; i < top.names().size(); ++i) {
+        const QString& name = top.names().at(i);
+        if (top.isFolder(i) && fs::nameKey(name) == upperName)
+            folders.append(simulatorPath + name + platform::kSep);
+    }
+    return folders;
+#endif
+}
+
 void LoadInstalledGauges(GauWindow& window, const QString& simulatorPath) {
     namespace fs = platform::fs;
     detail::inventoryPath = simulatorPath;
+    detail::inventoryFolders = TopFolders(simulatorPath, QStringLiteral("GAUGES"));
 
     // On a sorted list the walk that stops at the first greater name finds
     // exactly the names the list holds, so a set answers the same. A list
@@ -25,28 +51,56 @@ void LoadInstalledGauges(GauWindow& window, const QString& simulatorPath) {
         return sorted ? excluded.contains(name) : detail::walkFindsName(cSysGau, nExcluded, name);
     };
 
-    fs::Listing listing(simulatorPath + QStringLiteral("GAUGES") + platform::kSep +
-                            QStringLiteral("*.GAU"),
-                        fs::maskFiles);
-    for (QString name = listing.next(); !name.isEmpty(); name = listing.next()) {
-        if (window.yield())
-            throw Stopped{};
-        if (platform::upperCase(name.right(3)) != QLatin1String("GAU"))
-            continue;
-        window.setMsg(QStringLiteral("Found ") + name);
-        const QString gauge =
-            platform::upperCase(name.left(std::max<qsizetype>(0, name.size() - 4)));
-        if (isExcluded(gauge))
-            continue;
-        ++nGau;
-        if (nGau > nGauMax)
-            nGauMax += kGauGrowth;
-        if (cGau.size() <= nGauMax)
-            cGau.resize(nGauMax + 1);
-        cGau[nGau] = gauge;
+    for (const QString& folder : detail::inventoryFolders) {
+        fs::Listing listing(folder + QStringLiteral("*.GAU"), fs::maskFiles);
+        for (QString name = listing.next(); !name.isEmpty(); name = listing.next()) {
+            if (window.yield())
+                throw Stopped{};
+            if (platform::upperCase(name.right(3)) != QLatin1String("GAU"))
+                continue;
+            window.setMsg(QStringLiteral("Found ") + fs::readableName(name));
+            const QString gauge = fs::nameKey(name.left(std::max<qsizetype>(0, name.size() - 4)));
+            if (isExcluded(gauge))
+                continue;
+            ++nGau;
+            if (nGau > nGauMax)
+                nGauMax += kGauGrowth;
+            if (cGau.size() <= nGauMax)
+                cGau.resize(nGauMax + 1);
+            if (cGauFile.size() <= nGauMax)
+                cGauFile.resize(nGauMax + 1);
+            cGau[nGau] = gauge;
+            cGauFile[nGau] = folder + name;
+        }
     }
     window.flush();
-    SortStrings(cGau, false, 1, nGau);
+    if (nGau < 2)
+        return;
+
+    // Ascending by name; twins by their file's own name, then by their GAUGES
+    // folder in listing order (the order they were found in, which a stable
+    // sort keeps).
+    constexpr int first = 1;
+    QList<int> order(nGau);
+    std::iota(order.begin(), order.end(), first);
+    const auto fileName = [](int i) {
+        const QString& path = cGauFile[i];
+        return QStringView(path).mid(path.lastIndexOf(platform::kSep) + 1);
+    };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        if (const int c = QString::compare(cGau[a], cGau[b], Qt::CaseSensitive))
+            return c < 0;
+        return fileName(a).compare(fileName(b), Qt::CaseSensitive) < 0;
+    });
+    QStringList names(order.size()), files(order.size());
+    for (qsizetype k = 0; k < order.size(); ++k) {
+        names[k] = std::move(cGau[order[k]]);
+        files[k] = std::move(cGauFile[order[k]]);
+    }
+    for (qsizetype k = 0; k < order.size(); ++k) {
+        cGau[first + k] = std::move(names[k]);
+        cGauFile[first + k] = std::move(files[k]);
+    }
 }
 
 } // namespace GauModule

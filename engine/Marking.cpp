@@ -36,9 +36,8 @@ int MarkUnusedGauges(GauWindow& window, const QString& simulatorPath) {
     const auto knownBegin = known.cbegin() + 1;
     const auto knownEnd = knownBegin + nKnown;
 
-    // Every unused gauge is measured by its upper-case name, which the
-    // file system has to match in the GAUGES folder: the cache lists that
-    // folder once instead of once per gauge.
+    // Every unused gauge is measured by its own file, as the inventory listed
+    // it: the cache lists GAUGES once instead of once per gauge.
     platform::fs::RunCache cache;
     int lastShown = -1;
     nGauUnused = 0;
@@ -63,8 +62,7 @@ int MarkUnusedGauges(GauWindow& window, const QString& simulatorPath) {
                 return CompareForSort(a, b, false);
             });
         if (!isKnown) {
-            totalBytes += platform::fs::fileLength(simulatorPath + QStringLiteral("GAUGES") +
-                                                   platform::kSep + name + QStringLiteral(".GAU"));
+            totalBytes += detail::gaugeFileLength(i, simulatorPath);
             cGau[i] = QLatin1Char('*') + name;
             ++nGauUnused;
         }

@@ -10,18 +10,16 @@ namespace GauModule {
 namespace {
 
 // The names of the gauges installed as cabinets (NAME.CAB, any letter case)
-// at the top level of the GAUGES folder the latest inventory listed.
+// at the top level of the GAUGES folders the latest inventory listed.
 detail::NameSet cabinetGauges() {
     detail::NameSet names;
-    if (detail::inventoryPath.isEmpty())
-        return names;
-    platform::fs::Listing listing(detail::inventoryPath + QStringLiteral("GAUGES") +
-                                      platform::kSep + QStringLiteral("*.CAB"),
-                                  platform::fs::maskFiles);
-    for (const QString& file : listing.names()) {
-        const QString upper = platform::upperCase(file);
-        if (upper.endsWith(QLatin1String(".CAB")))
-            names.insert(upper.chopped(4));
+    for (const QString& folder : detail::inventoryFolders) {
+        platform::fs::Listing listing(folder + QStringLiteral("*.CAB"), platform::fs::maskFiles);
+        for (const QString& file : listing.names()) {
+            const QString upper = platform::fs::nameKey(file);
+            if (upper.endsWith(QLatin1String(".CAB")))
+                names.insert(upper.chopped(4));
+        }
     }
     return names;
 }

@@ -86,7 +86,32 @@ void readPanelFile(ScanRun& run, const QString& panelPath, bool bFindMode) {
     }
 }
 
-// `listed`: the folder was found as a subfolder of the folder scanned before.
+// The name by which an entry that a listing returned is used. On Linux the
+// entry's own name: two entries may share an upper-cased name there, and the
+// upper-cased one would reach the first of them every time. On Windows the
+// upper-cased name, which reaches the one entry there is and is what the
+// panel paths record.
+QString entryName(const QString& name) {
+#ifdef _WIN32
+    return platform::upperCase(name);
+#else
+    return name;
+#endif
+}
+
+// "Searching for panels..." names the folder as it is found on Linux, where
+// a path in other letters names nothing; Windows shows it in lower case.
+QString folderShown(const QString& cFolder) {
+    const QString folder = cFolder.left(cFolder.size() - 1);
+#ifdef _WIN32
+    return platform::lowerCase(folder);
+#else
+    return platform::displayPath(folder);
+#endif
+}
+
+// `listed`: a listing returned the folder (a subfolder, or a folder at the
+// simulator folder's top), so it exists.
 void scanFolder(GauWindow& window, ScanRun& run, const QString& cFolder, bool bFindMode,
                 bool listed) {
     // A folder reached again through a link or junction is not entered a
@@ -94,24 +119,25 @@ void scanFolder(GauWindow& window, ScanRun& run, const QString& cFolder, bool bF
     const QString identity = fs::folderIdentity(cFolder);
     if (!identity.isEmpty() && run.entered.contains(identity))
         return;
-    // A subfolder that was listed but cannot be reached by its name (a path
-    // beyond what the system takes, a name it cannot spell back): asking for
-    // its attributes raises the error.
-    if (identity.isEmpty() && listed)
-        fs::attributes(cFolder);
 
     // The listing never holds the folder's own and parent entries, so an
-    // empty folder lists nothing although it exists; only a folder that
-    // cannot be listed is passed over. (The panel files are a part of this
-    // listing, so they need no guard listing of their own.)
+    // empty folder lists nothing although it exists. A starting folder that
+    // does not exist yields nothing; a folder that exists and cannot be
+    // listed (no permission, an I/O error, gone since its parent's listing,
+    // a path beyond what the system takes) ends the scan: passing over it
+    // would offer its aircraft's gauges for deletion. (The panel files are a
+    // part of this listing, so they need no guard listing of their own.)
     const fs::Listing all(cFolder, fs::maskFilesAndFolders);
-    if (all.names().isEmpty() && identity.isEmpty())
+    if (all.error() != 0) {
+        if (listed || !identity.isEmpty())
+            throw platform::Error::fromErrno(all.error(), QStringLiteral("Cannot list the folder"),
+                                             cFolder);
         return;
+    }
     if (!identity.isEmpty())
         run.entered.insert(identity);
 
-    window.setMsg(QStringLiteral("Searching for panels...") + QChar(13) +
-                  platform::lowerCase(cFolder.left(cFolder.size() - 1)));
+    window.setMsg(QStringLiteral("Searching for panels...") + QChar(13) + folderShown(cFolder));
 
     // The listing is finished before any recursion starts; it knows which of
     // its entries are folders.
@@ -119,37 +145,55 @@ void scanFolder(GauWindow& window, ScanRun& run, const QString& cFolder, bool bF
     for (qsizetype i = 0; i < all.names().size(); ++i) {
         if (!all.isFolder(i))
             continue;
-        const QString upperName = platform::upperCase(all.names().at(i));
-        if (!isPassedOverFolder(upperName))
-            subFolders.append(upperName);
+        const QString& name = all.names().at(i);
+        if (!isPassedOverFolder(fs::nameKey(name)))
+            subFolders.append(entryName(name));
     }
     for (const QString& name : subFolders)
         scanFolder(window, run, cFolder + name + platform::kSep, bFindMode, true);
 
     // The panel files come from the same listing: the folder is listed once.
-    fs::Listing panels = all.filtered(panelPattern(window), fs::maskFiles);
+    const QString pattern = panelPattern(window);
+    fs::Listing panels = all.filtered(pattern, fs::maskFiles);
     for (QString name = panels.next(); !name.isEmpty(); name = panels.next()) {
-        const QString upperName = platform::upperCase(name);
         if (window.yield())
             throw Stopped{};
-        if (!isPassedOverFile(upperName))
-            readPanelFile(run, cFolder + upperName, bFindMode);
-        // Unchecked, only the first panel.cfg the folder lists is read.
-        if (!window.allPanelsChecked())
+        if (!isPassedOverFile(fs::nameKey(name)))
+            readPanelFile(run, cFolder + entryName(name), bFindMode);
+        // Unchecked now, the listing of every *.cfg ends here. A listing of
+        // panel.cfg goes on: on Linux, Panel.cfg and PANEL.CFG may be there
+        // beside it, each a file of its own (on Windows there is one).
+        if (!window.allPanelsChecked() && pattern != QLatin1String("panel.cfg"))
             break;
     }
+}
+
+ScanRun& prepare(ScanRun& run) {
+    run.used.reserve(colGauUsed.size());
+    for (qsizetype k = 0; k < colGauUsed.size(); ++k)
+        run.used.insert(colGauUsed[k], int(k));
+    run.excluded = detail::setOfSlots(cSysGau, detail::filledSlots(cSysGau, nSysGau));
+    return run;
 }
 
 } // namespace
 
 void ScanPanelFolder(GauWindow& window, const QString& cFolder, bool bFindMode) {
     ScanRun run;
-    run.used.reserve(colGauUsed.size());
-    for (qsizetype k = 0; k < colGauUsed.size(); ++k)
-        run.used.insert(colGauUsed[k], int(k));
-    run.excluded = detail::setOfSlots(cSysGau, detail::filledSlots(cSysGau, nSysGau));
-    scanFolder(window, run, cFolder, bFindMode, false);
+    scanFolder(window, prepare(run), cFolder, bFindMode, false);
     window.flush();
+}
+
+void ScanAircraftFolders(GauWindow& window, const QString& simulatorPath, bool bFindMode) {
+#ifdef _WIN32
+    ScanPanelFolder(window, simulatorPath + QStringLiteral("AIRCRAFT") + platform::kSep, bFindMode);
+#else
+    ScanRun run;
+    prepare(run);
+    for (const QString& folder : TopFolders(simulatorPath, QStringLiteral("AIRCRAFT")))
+        scanFolder(window, run, folder, bFindMode, true);
+    window.flush();
+#endif
 }
 
 } // namespace GauModule

@@ -369,8 +369,9 @@ struct Target {
     QString path() const { return join(folder, name); }
 };
 
-// 0, or the error number that says why the target cannot be had.
-int locateTarget(const QString& input, Target& target) {
+// 0, or the error number that says why the target cannot be had. With
+// `exactName`, an existing entry counts only under the target's own name.
+int locateTarget(const QString& input, Target& target, bool exactName = false) {
     QString askedFolder, name;
     splitLast(stripTrailingSeps(input), askedFolder, name);
     if (name.isEmpty())
@@ -385,6 +386,13 @@ int locateTarget(const QString& input, Target& target) {
         os::Info info;
         if (os::info(target.folder, info) == 0 && !info.isDir)
             return os::kNotFolder;
+    }
+    if (exactName) {
+        os::Info info;
+        target.exists = os::exactEntry(join(target.folder, name), info);
+        target.isDir = target.exists && info.isDir;
+        target.name = name;
+        return 0;
     }
     const Found f = findAny(target.folder, name);
     target.exists = !f.name.isEmpty();
@@ -422,13 +430,18 @@ Listing::Listing(const QString& pattern, int mask) {
     }
     QString folder;
     if (!folderPart.isEmpty()) {
-        folder = resolve(folderPart);
-        if (folder.isEmpty())
+        int why = 0;
+        folder = resolve(folderPart, &why);
+        if (folder.isEmpty()) {
+            error_ = why;
             return;
+        }
     }
     QList<os::RawEntry> raw;
-    if (os::listFolder(ioFolder(folder), raw) != 0)
+    if (const int err = os::listFolder(ioFolder(folder), raw)) {
+        error_ = err;
         return;
+    }
     noteListed(folder, raw);
     const bool folders = (mask & attrDirectory) != 0;
     const QString upperPattern = upperCase(namePattern);
@@ -508,6 +521,22 @@ QString resolvePath(const QString& path) {
     return resolve(path);
 }
 
+QString exactEntryPath(const QString& path, const QString& what) {
+    const QString resolved = resolve(path);
+    QString folder, name, askedFolder, askedName;
+    splitLast(resolved, folder, name);
+    splitLast(stripTrailingSeps(path), askedFolder, askedName);
+#ifdef _WIN32
+    // The system itself ignores case: the entry it finds is the one.
+    const bool same = !resolved.isEmpty();
+#else
+    const bool same = !resolved.isEmpty() && name == askedName;
+#endif
+    if (!same)
+        throw Error::fromErrno(os::kNotFound, what, path);
+    return resolved;
+}
+
 QString folderIdentity(const QString& path) {
     const QString resolved = resolve(path);
     if (resolved.isEmpty())
@@ -552,13 +581,15 @@ qint64 fileLength(const QString& path) {
     return info.size;
 }
 
-void copyFile(const QString& from, const QString& to) {
+namespace {
+
+void copyTo(const QString& from, const QString& to, bool exactName) {
     const QString what = QStringLiteral("Cannot copy %1 to").arg(displayPath(from));
     const QString source = resolve(from);
     if (source.isEmpty())
         throw Error::fromErrno(os::kNotFound, what, to);
     Target target;
-    if (const int err = locateTarget(to, target))
+    if (const int err = locateTarget(to, target, exactName))
         throw Error::fromErrno(err, what, to);
     if (target.exists && target.isDir)
         throw Error::fromErrno(os::kIsFolder, what, to);
@@ -569,6 +600,16 @@ void copyFile(const QString& from, const QString& to) {
             os::copyReplacing(source, target.folder, target.name, failure.bytes, failure.err))
         throw os::failure(err, what, to);
     noteAdded(target.folder, target.name, false);
+}
+
+} // namespace
+
+void copyFile(const QString& from, const QString& to) {
+    copyTo(from, to, false);
+}
+
+void copyFileToExactName(const QString& from, const QString& to) {
+    copyTo(from, to, true);
 }
 
 bool copyFileKeeping(const QString& from, const QString& to) {

@@ -32,6 +32,9 @@ QString readableName(const QString& name);
 // What names are compared by: the readable name upper-cased. Two entries with
 // the same key are twins.
 QString nameKey(const QString& name);
+// A path or a text holding paths with each "/"-separated part read as
+// readableName does (on Windows the text itself).
+QString readableText(const QString& text);
 
 enum Attribute : int {
     attrNormal = 0,
@@ -61,6 +64,9 @@ public:
     Listing(const QString& pattern, int mask);
     // The next name, or "" after the last one.
     QString next();
+    // 0, or why the folder could not be listed (kNotFound-like numbers when
+    // it does not exist).
+    int error() const { return error_; }
     // All names at once (same order).
     const QStringList& names() const { return names_; }
     // Whether names()[i] is a folder (links followed), as the listing found it.
@@ -76,6 +82,7 @@ private:
     QStringList names_;
     QList<bool> folders_;
     qsizetype pos_ = 0;
+    int error_ = 0;
 };
 
 // The name (last component, spelling on disk) of the entry at `path` if it
@@ -85,6 +92,12 @@ QString dirEntry(const QString& path, int mask);
 
 // The existing entry's full native path in its spelling on disk, or "".
 QString resolvePath(const QString& path);
+
+// The entry at `path` that bears exactly its last name (its folders found as
+// resolvePath finds them): an entry that a listing returned, used as itself
+// and never taken for a twin of another spelling. Throws ENOENT, with `what`
+// and the path, when no entry of that exact name exists.
+QString exactEntryPath(const QString& path, const QString& what);
 
 // Identity of the real folder at `path` (same for every path or link that
 // reaches it), or "" when it is no folder.
@@ -108,6 +121,10 @@ qint64 fileLength(const QString& path);
 // target's, and is on disk before it takes the target's name. The copy keeps the source's
 // permissions (attributes on Windows). Throws on any failure.
 void copyFile(const QString& from, const QString& to);
+// The same, but an existing `to` is the entry of exactly that name as the
+// system finds it (on a file system that ignores case, one of another case;
+// on Linux's own file systems, only that name), never a twin found case-blind.
+void copyFileToExactName(const QString& from, const QString& to);
 
 // Copies as copyFile does, but never replaces anything: false, and nothing
 // changed, when `to` exists in any letter case (also when it appears while

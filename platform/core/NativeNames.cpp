@@ -145,4 +145,22 @@ QString nameKey(const QString& name) {
     return upperCase(readableName(name));
 }
 
+QString readableText(const QString& text) {
+    if (!hasRawBytes(text))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype slash = text.indexOf(QLatin1Char('/'), start);
+        const qsizetype end = slash < 0 ? text.size() : slash;
+        out += readableName(text.mid(start, end - start));
+        if (slash < 0)
+            break;
+        out += QLatin1Char('/');
+        start = slash + 1;
+    }
+    return out;
+}
+
 } // namespace platform::fs

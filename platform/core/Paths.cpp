@@ -43,7 +43,7 @@ QString lowerCase(const QString& text) {
 }
 
 QString displayPath(const QString& path) {
-    return QDir::toNativeSeparators(fs::readableName(path));
+    return QDir::toNativeSeparators(fs::readableText(path));
 }
 
 QString withTrailingSep(const QString& folder) {

@@ -51,7 +51,7 @@ private Q_SLOTS:
     void menuCleanOnEmptyListAsksAndCompletes();
     void failureBeforeDeletingLeavesEveryGauge_data();
     void failureBeforeDeletingLeavesEveryGauge();
-    void itemsReachingOneFileDeleteItOnce();
+    void twinsAreTwoFilesOfTheirOwn();
     void logsWhatEachCleanDeleted_data();
     void logsWhatEachCleanDeleted();
     void logThatCannotBeOpenedStopsCleanBeforeItStarts();
@@ -67,7 +67,7 @@ void CleanCommandTest::backsUpThenDeletesCheckedGauges_data() {
     QTest::newRow("backup off") << false << false << false;
     QTest::newRow("read-only gauge, backup on") << true << true << false;
     QTest::newRow("read-only gauge, backup off") << false << true << false;
-    QTest::newRow("older copy in other case replaced") << true << false << true;
+    QTest::newRow("older copy in other case stays beside") << true << false << true;
 }
 
 void CleanCommandTest::backsUpThenDeletesCheckedGauges() {
@@ -110,10 +110,16 @@ void CleanCommandTest::backsUpThenDeletesCheckedGauges() {
 
     QCOMPARE(SimFixture::names(sim.gauges()), QStringList({"Cessna.gau", "Keep.gau"}));
     if (backup) {
-        const QString radioCopy = sim.backup() + (olderCopy ? "/old_radio.gau" : "/OLD_RADIO.GAU");
-        QCOMPARE(SimFixture::names(sim.backup()).size(), 2);
-        QCOMPARE(SimFixture::readFile(radioCopy), radio);
-        QCOMPARE(SimFixture::readFile(sim.backup() + "/ZZ_NAV.GAU"), nav);
+        // Copies keep the gauge file's own name; a file that only differs
+        // in case is another file and is left alone.
+        QStringList copies{"Old_Radio.gau", "zz_nav.GAU"};
+        if (olderCopy)
+            copies.insert(1, "old_radio.gau");
+        QCOMPARE(SimFixture::names(sim.backup()), copies);
+        QCOMPARE(SimFixture::readFile(sim.backup() + "/Old_Radio.gau"), radio);
+        QCOMPARE(SimFixture::readFile(sim.backup() + "/zz_nav.GAU"), nav);
+        if (olderCopy)
+            QCOMPARE(SimFixture::readFile(sim.backup() + "/old_radio.gau"), "an older copy");
     } else {
         QCOMPARE(SimFixture::names(sim.backup()), QStringList());
     }
@@ -182,7 +188,7 @@ void CleanCommandTest::failureBeforeDeletingLeavesEveryGauge() {
 #endif
     SimFixture sim;
     makeInstallation(sim, false);
-    SimFixture::writeFile(sim.backup() + "/OLD_RADIO.GAU", "an older copy");
+    SimFixture::writeFile(sim.backup() + "/Old_Radio.gau", "an older copy");
     Seam seam;
     TestForm form;
     scanAndUncheckKeep(form, sim);
@@ -199,7 +205,7 @@ void CleanCommandTest::failureBeforeDeletingLeavesEveryGauge() {
     } else if (failure == "inject") {
         platform::fs::injectCopyFailureForTesting(100, ENOSPC);
     } else if (failure == "second") {
-        QVERIFY(QDir().mkdir(sim.backup() + "/ZZ_NAV.GAU"));
+        QVERIFY(QDir().mkdir(sim.backup() + "/zz_nav.GAU"));
     }
 
     form.cmdClean->click();
@@ -212,25 +218,29 @@ void CleanCommandTest::failureBeforeDeletingLeavesEveryGauge() {
     if (failure == "gauges" || failure == "link")
         QVERIFY(form.msgs.filter("Saving gauge").isEmpty());
     if (failure != "second") // a failed copy keeps the older one whole
-        QCOMPARE(SimFixture::readFile(sim.backup() + "/OLD_RADIO.GAU"), "an older copy");
+        QCOMPARE(SimFixture::readFile(sim.backup() + "/Old_Radio.gau"), "an older copy");
 }
 
-void CleanCommandTest::itemsReachingOneFileDeleteItOnce() {
+// Twins (two files whose names differ only in case) are two items, each
+// measured, copied and deleted as its own file.
+void CleanCommandTest::twinsAreTwoFilesOfTheirOwn() {
     SimFixture sim;
     sim.gauge("DUP.GAU", 10);
-    sim.gauge("dup.gau", 20);
+    sim.gauge("dup.gau", 2000);
     Seam seam;
     TestForm form;
     form.openFolder(sim.fs2002());
     form.cmdScan->click();
     QCOMPARE(form.checkedItems(), QStringList({"DUP", "DUP"}));
+    QCOMPARE(form.lblSpace->text(), "Deleting unused gauges, you will free up to 1 Kb");
 
     form.cmdClean->click();
 
     QCOMPARE(seam.texts(), QStringList({"Are you sure?", "Operation complete"}));
-    QCOMPARE(SimFixture::names(sim.gauges()), QStringList{"dup.gau"});
-    QCOMPARE(SimFixture::names(sim.backup()), QStringList{"DUP.GAU"});
+    QCOMPARE(SimFixture::names(sim.gauges()), QStringList());
+    QCOMPARE(SimFixture::names(sim.backup()), QStringList({"DUP.GAU", "dup.gau"}));
     QCOMPARE(SimFixture::readFile(sim.backup() + "/DUP.GAU"), QByteArray(10, 'D'));
+    QCOMPARE(SimFixture::readFile(sim.backup() + "/dup.gau"), QByteArray(2000, 'd'));
 }
 
 void CleanCommandTest::logsWhatEachCleanDeleted_data() {
@@ -279,10 +289,10 @@ void CleanCommandTest::logsWhatEachCleanDeleted() {
     const QString backupText = backup ? sim.backup() : "no backup";
     QStringList expected{"an older line", "clean\t" + sim.fs2002() + "\t" + backupText,
                          "deleted\t" + sim.gauges() + "/Old_Radio.gau\t50000\t" +
-                             (backup ? sim.backup() + "/OLD_RADIO.GAU" : backupText)};
+                             (backup ? sim.backup() + "/Old_Radio.gau" : backupText)};
     if (!failSecond)
         expected << "deleted\t" + sim.gauges() + "/zz_nav.GAU\t3000\t" +
-                        (backup ? sim.backup() + "/ZZ_NAV.GAU" : backupText);
+                        (backup ? sim.backup() + "/zz_nav.GAU" : backupText);
     QCOMPARE(lines, expected);
 }
 

@@ -25,10 +25,10 @@ void makeInstallation(SimFixture& sim) {
 }
 
 QString b737(const SimFixture& sim) {
-    return sim.aircraft() + "/B737/PANEL.CFG";
+    return sim.aircraft() + "/B737/panel.cfg";
 }
 QString c172(const SimFixture& sim) {
-    return sim.aircraft() + "/C172/PANEL/PANEL.CFG";
+    return sim.aircraft() + "/C172/panel/panel.cfg";
 }
 
 QStringList listed(const missingForm* window) {
@@ -169,7 +169,7 @@ void FindCommandTest::reportWrittenByButtonEnterAndEsc() {
     QCOMPARE(seam.dialogs, 1);
     QVERIFY(openAfterWrites);
     const QString confirmation =
-        "WRITTEN FILE " + platform::upperCase(sim.program()) + platform::kSep + "MISSINGGAUGES.TXT";
+        "WRITTEN FILE " + sim.program() + platform::kSep + "MISSINGGAUGES.TXT";
     QCOMPARE(seam.texts(), QStringList({confirmation, confirmation}));
     QCOMPARE(seam.messages[0].title, QString());
     QCOMPARE(seam.messages[0].icon, platform::ui::Icon::None);

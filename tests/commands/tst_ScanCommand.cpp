@@ -81,8 +81,9 @@ void ScanCommandTest::workedExampleEndsWithUnusedGaugeCheckedAndFocused() {
     QCOMPARE(GauModule::cGau.mid(1, GauModule::nGau), QStringList({"CESSNA", "*OLD_RADIO"}));
     QCOMPARE(form.nGauToClean, 1);
 
-    const QString searching = QStringLiteral("Searching for panels...") + QChar(13) +
-                              platform::lowerCase(sim.fs2002() + "/AIRCRAFT");
+    // The folder as it is on disk: a lower-cased path names nothing here.
+    const QString searching =
+        QStringLiteral("Searching for panels...") + QChar(13) + sim.fs2002() + "/AIRCRAFT";
     QVERIFY2(inOrder(form.msgs, {searching, "Retrieving .GAU files information...",
                                  "Found bendix.GAU", "Found Cessna.gau", "Found Old_Radio.gau",
                                  "Found sim_icons.gau", "Checking CESSNA", "Checking OLD_RADIO",
@@ -182,7 +183,7 @@ void ScanCommandTest::itemsTellWhichPanelsUseThem() {
 
     const QString panels = form.cPathFS2002 + "AIRCRAFT" + platform::kSep;
     const auto panelOf = [&](const QString& folder) {
-        return panels + folder + platform::kSep + "PANEL" + platform::kSep + "PANEL.CFG";
+        return panels + folder + platform::kSep + "panel" + platform::kSep + "panel.cfg";
     };
     QStringList shared{"shared.GAU, 300 bytes"};
     if (aircraft == 0) {

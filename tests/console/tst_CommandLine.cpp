@@ -362,9 +362,10 @@ void CommandLineTest::cleanYesBacksUpThenDeletes() {
         QVERIFY(SimFixture::names(sim.backup()).isEmpty());
     } else {
         const auto copies = contents(folder);
-        QCOMPARE(copies.keys(), QStringList({"OLD_RADIO.GAU", "SPARE.GAU"}));
-        QCOMPARE(copies["OLD_RADIO.GAU"], before["Old_Radio.gau"]);
-        QCOMPARE(copies["SPARE.GAU"], before["Spare.gau"]);
+        // Copies keep the gauge file's own name.
+        QCOMPARE(copies.keys(), QStringList({"Old_Radio.gau", "Spare.gau"}));
+        QCOMPARE(copies["Old_Radio.gau"], before["Old_Radio.gau"]);
+        QCOMPARE(copies["Spare.gau"], before["Spare.gau"]);
     }
 }
 

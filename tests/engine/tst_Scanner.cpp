@@ -32,8 +32,7 @@ QByteArray gaugeLines(const QStringList& refs) {
 }
 
 QString status(const QString& folderWithSep) {
-    return QStringLiteral("msg:Searching for panels...") + QChar(13) +
-           platform::lowerCase(folderWithSep.chopped(1));
+    return QStringLiteral("msg:Searching for panels...") + QChar(13) + folderWithSep.chopped(1);
 }
 
 // Copies a folder tree.
@@ -58,8 +57,8 @@ class TestScanner : public QObject {
 private:
     QTemporaryDir tmp;
     QString sim;      // simulator folder with its trailing separator
-    QString aircraft; // sim + "AIRCRAFT/" as the commands form it
-    QString disk;     // the aircraft folder as it is spelled on disk
+    QString aircraft; // the aircraft folder as the commands find it on disk
+    QString disk;     // the same
     void freshSimulator();
     void panel(const QString& relative, const QStringList& refs) {
         writeFile(disk + relative, gaugeLines(refs));
@@ -99,8 +98,8 @@ void TestScanner::init() {
 void TestScanner::freshSimulator() {
     static int n = 0;
     sim = tmp.path() + QStringLiteral("/Fs%1/").arg(++n);
-    aircraft = sim + QStringLiteral("AIRCRAFT") + kSep;
     disk = sim + QStringLiteral("Aircraft/");
+    aircraft = disk;
     QDir().mkpath(disk);
 }
 
@@ -131,18 +130,19 @@ void TestScanner::entersSubfoldersFirstAndPassesOverTheRightOnes() {
 
     QCOMPARE(colGauUsed, (QStringList{"SHARED", "SHARED.INNER", "BARON", "INMODELS", "CESSNA",
                                       "CESSNA.AIRSPEED", "INSOUNDS", "EXTRA", "TOP"}));
-    const QString baron = aircraft + "BARON/PANEL/PANEL.CFG";
-    const QString cessna = aircraft + "CESSNA/";
-    QCOMPARE(colGauPanel, (QStringList{baron, baron, baron, cessna + "MODELS/PANEL.CFG",
-                                       cessna + "PANEL/PANEL.CFG", cessna + "PANEL/PANEL.CFG",
-                                       cessna + "SOUNDS/PANEL.CFG", cessna + "EXTRA.CFG",
-                                       aircraft + "PANEL.CFG"}));
+    // Each folder and file as it is on disk.
+    const QString baron = aircraft + "Baron/Panel/panel.cfg";
+    const QString cessna = aircraft + "Cessna/";
+    QCOMPARE(colGauPanel, (QStringList{baron, baron, baron, cessna + "MODELS/panel.cfg",
+                                       cessna + "panel/Panel.CFG", cessna + "panel/Panel.CFG",
+                                       cessna + "Sounds/panel.cfg", cessna + "extra.CFG",
+                                       aircraft + "panel.cfg"}));
 
     QCOMPARE(
         window.with("msg:"),
-        (QStringList{status(aircraft), status(aircraft + "BARON/"),
-                     status(aircraft + "BARON/PANEL/"), status(cessna), status(cessna + "MODELS/"),
-                     status(cessna + "PANEL/"), status(cessna + "SOUNDS/")})
+        (QStringList{status(aircraft), status(aircraft + "Baron/"),
+                     status(aircraft + "Baron/Panel/"), status(cessna), status(cessna + "MODELS/"),
+                     status(cessna + "panel/"), status(cessna + "Sounds/")})
             .replaceInStrings(QStringLiteral("msg:"), QString()));
     // One yield per listed panel file: the skipped cfg files are listed too.
     QCOMPARE(window.yields, 9);
@@ -165,8 +165,8 @@ void TestScanner::everyPanelNamingANameIsKeptOnce() {
     Recorder window;
     ScanPanelFolder(window, aircraft, findMode);
 
-    const QString a = aircraft + "A/PANEL.CFG", b = aircraft + "B/PANEL.CFG",
-                  c = aircraft + "C/PANEL.CFG";
+    const QString a = aircraft + "A/panel.cfg", b = aircraft + "B/panel.cfg",
+                  c = aircraft + "C/panel.cfg";
     QCOMPARE(colPanelFiles, (QStringList{a, b, c}));
     using Panels = QList<QList<int>>;
     if (findMode) {
@@ -282,8 +282,8 @@ void TestScanner::aFolderReachedThroughALinkIsScannedOnce() {
 
     // Each top-level scan starts afresh.
     Recorder again;
-    ScanPanelFolder(again, aircraft + "TWIN/", false);
-    QCOMPARE(again.with("msg:"), QStringList{status(aircraft + "TWIN/").mid(4)});
+    ScanPanelFolder(again, aircraft + "Twin/", false);
+    QCOMPARE(again.with("msg:"), QStringList{status(aircraft + "Twin/").mid(4)});
 }
 
 void TestScanner::startingFolderThatCannotBeListed() {
@@ -349,8 +349,8 @@ void TestScanner::realPanelFilesYieldTheirGauges() {
              (QStringList{"F-35_HUD_VC", "BENDIX_KING_RADIO", "FS9GPS", "TACTICAL", "F-35_MFD",
                           "RCB-GAUGES/SSWVTOL", "RCB-GAUGES", "CONFIG", "SOUND/DSD_FSX_XML_SOUND",
                           "FCS", "DSD_FSX_FUEL_DUMP", "MASTER", "S360_SW", "SHORTS360"}));
-    QCOMPARE(colGauPanel.first(), aircraft + "SFS-F35B/PANEL.CFG");
-    QCOMPARE(colGauPanel.last(), aircraft + "SHORTS360/PANEL.CFG");
+    QCOMPARE(colGauPanel.first(), aircraft + "sfs-f35b/panel.cfg");
+    QCOMPARE(colGauPanel.last(), aircraft + "shorts360/PANEL.CFG");
     // Both aircraft.cfg files are listed, and passed over.
     QCOMPARE(window.yields, 4);
 
@@ -404,7 +404,7 @@ void TestScanner::scanEndToEnd() {
     QCOMPARE(
         labels,
         (QStringList{"space:", status(aircraft), status(aircraft + "C172/"),
-                     status(aircraft + "C172/PANEL/"), "msg:Retrieving .GAU files information...",
+                     status(aircraft + "C172/Panel/"), "msg:Retrieving .GAU files information...",
                      "msg:Found bendix.GAU", "msg:Found Cessna.gau", "msg:Found Old_Radio.gau",
                      "msg:Found sim_icons.gau", "msg:Checking CESSNA", "bottom: 1 of  2 [50%]",
                      "msg:Checking OLD_RADIO", "bottom: 2 of  2 [100%]",
@@ -434,8 +434,8 @@ void TestScanner::findEndToEnd() {
     LoadInstalledGauges(window, sim);
     QCOMPARE(FindMissingGauges(window), 2);
     // B747 lists before BARON: LOST is met there first.
-    QCOMPARE(colGauMissing, (QStringList{"LOST [" + aircraft + "B747/PANEL/PANEL.CFG]",
-                                         "GONE [" + aircraft + "BARON/PANEL/PANEL.CFG]"}));
+    QCOMPARE(colGauMissing, (QStringList{"LOST [" + aircraft + "B747/panel/panel.cfg]",
+                                         "GONE [" + aircraft + "Baron/panel/panel.cfg]"}));
 }
 
 QTEST_GUILESS_MAIN(TestScanner)

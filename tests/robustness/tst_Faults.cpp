@@ -124,9 +124,9 @@ class Faults : public QObject {
                 continue;
             }
             QVERIFY2(checked.contains(gaugeName), qPrintable(name + " was deleted unchecked"));
+            // The copy keeps the gauge file's own name.
             if (!backupDir.isEmpty())
-                QVERIFY2(tree::readFile(backupDir + u'/' + gaugeName + QStringLiteral(".GAU")) ==
-                             it.value(),
+                QVERIFY2(tree::readFile(backupDir + u'/' + name) == it.value(),
                          qPrintable(name + " was deleted without its backup copy"));
         }
     }
@@ -142,9 +142,7 @@ class Faults : public QObject {
                 continue;
             bool whole = false;
             for (auto g = gaugesBefore.cbegin(); g != gaugesBefore.cend(); ++g)
-                whole = whole || (platform::upperCase(QFile::decodeName(g.key())) ==
-                                      QFile::decodeName(it.key()) &&
-                                  g.value() == it.value());
+                whole = whole || (g.key() == it.key() && g.value() == it.value());
             QVERIFY2(whole,
                      qPrintable("left in the backup folder: " + QFile::decodeName(it.key())));
         }
@@ -320,11 +318,11 @@ private Q_SLOTS:
         QVERIFY2(fatal().isEmpty(), qPrintable(fatal()));
         QVERIFY(!QFileInfo(gauges + QStringLiteral("/Alias.gau")).isSymLink());
         QCOMPARE(tree::readFile(elsewhere), tree::gaugeBytes(QStringLiteral("Real"), 5000));
-        QCOMPARE(tree::readFile(backup + QStringLiteral("/ALIAS.GAU")),
+        QCOMPARE(tree::readFile(backup + QStringLiteral("/Alias.gau")),
                  tree::gaugeBytes(QStringLiteral("Real"), 5000));
     }
 
-    // Twin.gau and TWIN.GAU are two files, one gauge name, one backup name.
+    // Twin.gau and TWIN.GAU are two files, one gauge name, a backup copy each.
     void gaugeNamesDifferingOnlyInCase() {
         QVERIFY(tree::writeFile(gauges + QStringLiteral("/Twin.gau"), "the first twin"));
         QVERIFY(tree::writeFile(gauges + QStringLiteral("/TWIN.GAU"), "the second twin, longer"));
@@ -333,13 +331,12 @@ private Q_SLOTS:
         QVERIFY2(fatal().isEmpty(), qPrintable(fatal()));
         gaugesBefore = tree::snapshot(gauges);
         const QStringList checked = listed(true);
-        QVERIFY(checked.contains(QStringLiteral("TWIN")));
+        QCOMPARE(checked.count(QStringLiteral("TWIN")), 2);
         clean();
-        qInfo("Clean of the twins: %s",
-              qPrintable(fatal().isEmpty() ? messages.last().text : fatal()));
+        QVERIFY2(fatal().isEmpty(), qPrintable(fatal()));
         expectNothingLost(checked, backup);
-        if (!fatal().isEmpty())
-            expectNoGaugeDeleted();
+        QVERIFY(!QFileInfo::exists(gauges + QStringLiteral("/Twin.gau")));
+        QVERIFY(!QFileInfo::exists(gauges + QStringLiteral("/TWIN.GAU")));
     }
 
     void gaugesChosenAsBackupFolder_data() {

@@ -218,8 +218,7 @@ private Q_SLOTS:
         ::close(panelFd);
         gauge(QStringLiteral("Deep.gau"));
         gauge(QStringLiteral("Spare.gau"));
-        const QString wantPanel =
-            aircraft + platform::upperCase(path) + QStringLiteral("/PANEL.CFG");
+        const QString wantPanel = aircraft + path + QStringLiteral("/panel.cfg");
         expectDoneOrClearError([&] {
             RecorderWindow window;
             engineScan(window, sim);
@@ -280,7 +279,7 @@ private Q_SLOTS:
                     .arg(GauModule::colGauMissing.size());
             return expectEqual(
                 "last line", {GauModule::colGauMissing.last()},
-                {QStringLiteral("MISSING39999 [") + aircraft + QStringLiteral("MANY/PANEL.CFG]")});
+                {QStringLiteral("MISSING39999 [") + aircraft + QStringLiteral("Many/panel.cfg]")});
         });
     }
 
@@ -639,8 +638,8 @@ private Q_SLOTS:
                                  ? platform::programFolder() + QStringLiteral("/sysgau.txt")
                                  : sim + where;
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
-        // The scanner asks for PANEL.CFG by its upper-cased name, which is
-        // the FIFO's exact spelling: that ends in a clear error.
+        // A listing never returns the FIFO, so Good/panel.cfg is read and
+        // nothing waits; a clear error would do as well.
         const bool clearError = where.endsWith(QLatin1String("PANEL.CFG"));
         const auto expect =
             clearError ? &HostileTrees::expectDoneOrClearError : &HostileTrees::expectDone;
