@@ -116,8 +116,8 @@ void RestoreCommandTest::putsCopiesBackWhereCleanFoundThem() {
         [&] {
             QCOMPARE(window->windowTitle(), "Brimstow - Restore Gauges");
             QCOMPARE(window->backupFolder(), sim.backup());
-            QCOMPARE(listed(*window), QStringList({"OLD_RADIO (2).GAU", "OLD_RADIO.GAU",
-                                                   "Outside.GAU", "Stray.gau", "ZZ_NAV.GAU"}));
+            QCOMPARE(listed(*window), QStringList({"OLD_RADIO (2).GAU", "Old_Radio.gau",
+                                                   "Outside.GAU", "Stray.gau", "zz_nav.GAU"}));
             QCOMPARE(window->lstBackup->topLevelItem(1)->text(1), "500 bytes");
             QVERIFY(!window->lstBackup->topLevelItem(1)->text(2).isEmpty());
             QVERIFY(!window->cmdRestore->isEnabled());
@@ -133,7 +133,7 @@ void RestoreCommandTest::putsCopiesBackWhereCleanFoundThem() {
 
     QCOMPARE(seam.dialogs, 1);
     QCOMPARE(seam.texts(), QStringList{"4 gauges restored.\nLeft alone, already installed:\n"
-                                       "OLD_RADIO.GAU (" +
+                                       "Old_Radio.gau (" +
                                        sim.gauges() + "/Old_Radio.gau is installed)"});
     QCOMPARE(seam.messages[0].title, "Brimstow");
     QCOMPARE(SimFixture::names(sim.gauges()),
@@ -143,15 +143,15 @@ void RestoreCommandTest::putsCopiesBackWhereCleanFoundThem() {
     QCOMPARE(SimFixture::readFile(sim.gauges() + "/zz_nav.GAU"), nav);
     // Every backup copy stays, the read-only one too.
     QCOMPARE(SimFixture::names(sim.backup()),
-             QStringList({"OLD_RADIO (2).GAU", "OLD_RADIO.GAU", "Outside.GAU", "Stray.gau",
-                          "ZZ_NAV.GAU", "readme.txt"}));
-    QCOMPARE(SimFixture::readFile(sim.backup() + "/ZZ_NAV.GAU"), nav);
+             QStringList({"OLD_RADIO (2).GAU", "Old_Radio.gau", "Outside.GAU", "Stray.gau",
+                          "readme.txt", "zz_nav.GAU"}));
+    QCOMPARE(SimFixture::readFile(sim.backup() + "/zz_nav.GAU"), nav);
     QCOMPARE(
         logLines(sim, "restored"),
         QStringList({sim.backup() + "/OLD_RADIO (2).GAU\t14\t" + sim.gauges() + "/Old_Radio.gau",
                      sim.backup() + "/Outside.GAU\t7\t" + sim.gauges() + "/Outside.GAU",
                      sim.backup() + "/Stray.gau\t5\t" + sim.gauges() + "/Stray.gau",
-                     sim.backup() + "/ZZ_NAV.GAU\t300\t" + sim.gauges() + "/zz_nav.GAU"}));
+                     sim.backup() + "/zz_nav.GAU\t300\t" + sim.gauges() + "/zz_nav.GAU"}));
 
     // As after Clean: the next Scan shows what is installed now.
     QCOMPARE(form.GauList->count(), 0);
