@@ -355,8 +355,8 @@ void CommandLineTest::cleanYesBacksUpThenDeletes() {
     QCOMPARE(log,
              QStringList(
                  {"clean\t" + sim.fs2002() + "\t" + (copyFolder.isEmpty() ? "no backup" : folder),
-                  "deleted\t" + sim.gauges() + "/Old_Radio.gau\t50000\t" + copyOf("OLD_RADIO.GAU"),
-                  "deleted\t" + sim.gauges() + "/Spare.gau\t2000\t" + copyOf("SPARE.GAU")}));
+                  "deleted\t" + sim.gauges() + "/Old_Radio.gau\t50000\t" + copyOf("Old_Radio.gau"),
+                  "deleted\t" + sim.gauges() + "/Spare.gau\t2000\t" + copyOf("Spare.gau")}));
 
     if (backup == "none") {
         QVERIFY(SimFixture::names(sim.backup()).isEmpty());
