@@ -246,7 +246,7 @@ void TestScanner::findReportsANameItKeptCut() {
     LoadInstalledGauges(window, sim);
     QCOMPARE(FindMissingGauges(window), 2);
     const QString kept(GaugeLineParser::kKept, QLatin1Char('N'));
-    const QString panelFile = aircraft + QStringLiteral("PANEL.CFG");
+    const QString panelFile = aircraft + QStringLiteral("panel.cfg");
     QCOMPARE(colGauMissing,
              (QStringList{kept + QStringLiteral(" (cut after 1048576 characters) [") + panelFile +
                               QStringLiteral("]"),
