@@ -17,12 +17,12 @@ echo "win32: ${#files[@]} files compiled"
 qt=/usr/include/x86_64-linux-gnu/qt6
 if [[ -d $qt/QtCore ]]; then
   qtside=()
-  for f in platform/core/*.cpp platform/gui/*.cpp; do
+  for f in platform/core/*.cpp platform/gui/*.cpp main/CommandLine.cpp main/Startup.cpp; do
     [[ $f == platform/core/FileSystemPosix.cpp ]] || qtside+=("$f")
   done
   for f in "${qtside[@]}"; do
     g++ -std=c++20 -Wall -Wextra -Werror -fsyntax-only -fPIC -D_WIN32 '-D__declspec(x)=' \
-      -DQT_NO_KEYWORDS -I. -I"$qt" -I"$qt/QtCore" -I"$qt/QtGui" -I"$qt/QtWidgets" \
+      -DQT_NO_KEYWORDS '-DBRIMSTOW_VERSION="0"' '-DBRIMSTOW_INSTALL_BINDIR="C:/bin"' -I. -I"$qt" -I"$qt/QtCore" -I"$qt/QtGui" -I"$qt/QtWidgets" \
       -I/usr/lib/x86_64-linux-gnu/qt6/mkspecs/linux-g++ "$f"
   done
   echo "win32: Windows branches of ${#qtside[@]} Qt files type-checked"

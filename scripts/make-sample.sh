@@ -15,7 +15,7 @@ if [[ $# -lt 1 || $# -gt 2 ]]; then
   exit 2
 fi
 dir=$1
-exe=${2:-"$(dirname "$0")/../build/dev/app/brimstow"}
+exe=${2:-"$(dirname "$0")/../build/dev/main/brimstow"}
 marker=.brimstow-sample
 
 if [[ -e "$dir" ]]; then

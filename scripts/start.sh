@@ -6,5 +6,5 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake --preset dev
 cmake --build --preset dev --target brimstow
-scripts/make-sample.sh sample build/dev/app/brimstow
+scripts/make-sample.sh sample build/dev/main/brimstow
 WINEPREFIX="$PWD/sample/prefix" exec sample/program/brimstow

@@ -35,8 +35,11 @@ QList<Drive> drives() {
     QList<Drive> out;
     const QString prefix = wine::prefixPath();
     const QDir devices(prefix + QStringLiteral("/dosdevices"));
-    const QStringList entries = devices.entryList(
-        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList entries = prefix.isEmpty()
+                                    ? QStringList()
+                                    : devices.entryList(QDir::AllEntries | QDir::System |
+                                                            QDir::Hidden | QDir::NoDotAndDotDot,
+                                                        QDir::Name);
     QStringList letters;
     for (const QString& e : entries) {
         if (e.size() == 2 && e.at(1) == QLatin1Char(':') && e.at(0).isLetter() &&
@@ -67,7 +70,7 @@ QString driveRoot(const QString& name) {
         return QFileInfo(root).isDir() ? root : QString();
     // Without a prefix, "C:" (where start-up goes) is the Linux root.
     if (name.at(0).toUpper() == QLatin1Char('C') &&
-        !QFileInfo(prefix + QStringLiteral("/dosdevices")).isDir())
+        (prefix.isEmpty() || !QFileInfo(prefix + QStringLiteral("/dosdevices")).isDir()))
         return QStringLiteral("/");
     return {};
 }

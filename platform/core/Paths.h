@@ -13,10 +13,11 @@ inline const QString kSep = QStringLiteral("/");
 #endif
 
 // The folder that holds the executable, native, without a trailing separator
-// except at a root. Tests point it at a temporary folder.
+// except at a root, until start-up chooses the program folder
+// (ProgramFolder.h). Tests point it at a temporary folder.
 QString programFolder();
-// Makes `folder` the program folder for the rest of the run (the command
-// line's --program).
+// Makes `folder` the program folder for the rest of the run (start-up's
+// choice, the command line's --program).
 void setProgramFolder(const QString& folder);
 void setProgramFolderForTesting(const QString& folder);
 

@@ -23,6 +23,22 @@ QString simulatorPathFromValue(const std::optional<QString>& value) {
 
 } // namespace wine
 
+QString wine::simulatorWindowsPath(const QString& prefix) {
+    if (prefix.isEmpty())
+        return {};
+    const QString systemReg = prefix + QStringLiteral("/system.reg");
+    const QString key =
+        QStringLiteral("Microsoft\\DirectPlay\\Applications\\Flight Simulator 2002");
+    // The simulator is a 32-bit program: in a 64-bit prefix its installer
+    // wrote the 32-bit view, Wow6432Node.
+    std::optional<QString> value = wine::readRegistryString(
+        systemReg, QStringLiteral("Software\\Wow6432Node\\") + key, QStringLiteral("Path"));
+    if (!value)
+        value = wine::readRegistryString(systemReg, QStringLiteral("Software\\") + key,
+                                         QStringLiteral("Path"));
+    return wine::simulatorPathFromValue(value);
+}
+
 #ifdef _WIN32
 
 QString readSimulatorFolder() {
@@ -37,17 +53,7 @@ QString readSimulatorFolder() {
 
 QString readSimulatorFolder() {
     const QString prefix = wine::prefixPath();
-    const QString systemReg = prefix + QStringLiteral("/system.reg");
-    const QString key =
-        QStringLiteral("Microsoft\\DirectPlay\\Applications\\Flight Simulator 2002");
-    // The simulator is a 32-bit program: in a 64-bit prefix its installer
-    // wrote the 32-bit view, Wow6432Node.
-    std::optional<QString> value = wine::readRegistryString(
-        systemReg, QStringLiteral("Software\\Wow6432Node\\") + key, QStringLiteral("Path"));
-    if (!value)
-        value = wine::readRegistryString(systemReg, QStringLiteral("Software\\") + key,
-                                         QStringLiteral("Path"));
-    const QString windowsPath = wine::simulatorPathFromValue(value);
+    const QString windowsPath = wine::simulatorWindowsPath(prefix);
     if (windowsPath.isEmpty())
         return {};
     return wine::mapWindowsPath(prefix, windowsPath);

@@ -10,13 +10,18 @@ namespace platform {
 // HKLM\SOFTWARE\Microsoft\DirectPlay\Applications\Flight Simulator 2002),
 // mapped to a native folder path without a trailing separator (except at a
 // root), or "" when nothing usable is recorded. On Linux it is read from the
-// Wine prefix (WINEPREFIX, else ~/.wine).
+// Wine prefix of prefixPath().
 QString readSimulatorFolder();
 
 namespace wine {
 
-// WINEPREFIX when set and not empty, else ~/.wine.
+// The prefix start-up chose (Prefixes.h); before that, WINEPREFIX when set
+// ("" when it is set but empty), else ~/.wine.
 QString prefixPath();
+
+// The simulator folder as the system.reg of `prefix` records it (a Windows
+// path), or "" when it records none.
+QString simulatorWindowsPath(const QString& prefix);
 
 // The value `valueName` of key `keyPath` (backslash-separated, relative to
 // HKLM, compared case-blind) in a system.reg file, unescaped; nullopt when

@@ -350,27 +350,13 @@ std::optional<QString> readRegistryString(const QString& systemRegPath, const QS
     return finder.result();
 }
 
-QString prefixPath() {
-#ifdef _WIN32
-    const QString prefix = qEnvironmentVariable("WINEPREFIX");
-    if (!prefix.isEmpty())
-        return prefix;
-    return QDir::homePath() + QStringLiteral("/.wine");
-#else
-    // Taken as bytes: a prefix whose name is not UTF-8 is still found.
-    const QByteArray prefix = qgetenv("WINEPREFIX");
-    if (!prefix.isEmpty())
-        return fs::fromNative(prefix);
-    const QByteArray home = qgetenv("HOME");
-    return (home.isEmpty() ? QDir::homePath() : fs::fromNative(home)) + QStringLiteral("/.wine");
-#endif
-}
-
 namespace {
 
 // The folder dosdevices/<letter>: leads to (its link read once, a relative
 // target taken from dosdevices/), or "" when the drive is unknown.
 QString dosDeviceTarget(const QString& prefix, QChar letter) {
+    if (prefix.isEmpty()) // an empty WINEPREFIX names no prefix, not the root
+        return {};
     const QString devices = prefix + QStringLiteral("/dosdevices/");
     for (const QChar l : {letter.toLower(), letter.toUpper()}) {
         const QString link = devices + l + QLatin1Char(':');

@@ -502,7 +502,10 @@ void CommandLineTest::missingSimulatorFolder() {
     QCOMPARE(run.code, 1);
     QCOMPARE(QString::fromUtf8(run.err),
              sim.isEmpty()
-                 ? "brimstow: no Flight Simulator 2002 folder found (give --sim or --prefix)\n"
+                 // The fixture's WINEPREFIX is a folder without system.reg.
+                 ? "brimstow: no Wine prefix at " + fixture.root() +
+                       "/prefix\nbrimstow: no Flight Simulator 2002 folder found (give --sim or "
+                       "--prefix)\n"
                  : "brimstow: " + fixture.root() + "/" + sim +
                        " is not a Flight Simulator 2002 folder\n");
 }

@@ -333,8 +333,11 @@ void TestRegistry::simulatorFolderWithoutPrefix() {
     qputenv("WINEPREFIX", QFile::encodeName(tmp_->path() + QStringLiteral("/none")));
     QCOMPARE(readSimulatorFolder(), QString());
     qputenv("WINEPREFIX", "");
-    QCOMPARE(wine::prefixPath(), QDir::homePath() + QStringLiteral("/.wine"));
+    // Set but empty names no prefix at all: never the root, never ~/.wine.
+    QCOMPARE(wine::prefixPath(), QString());
     QCOMPARE(readSimulatorFolder(), QString());
+    QCOMPARE(driveRoot(QStringLiteral("C:")), QStringLiteral("/"));
+    QCOMPARE(drives().size(), 1);
 }
 
 void TestRegistry::systemRegThatIsNoRegularFile_data() {

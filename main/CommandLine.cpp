@@ -1,0 +1,193 @@
+#include "CommandLine.h"
+
+#include "console/Console.h"
+
+#ifndef _WIN32
+#include "platform/core/Prefixes.h"
+#endif
+
+#include <QDir>
+
+namespace cli {
+
+namespace {
+
+const QStringList kCommands = {QStringLiteral("scan"), QStringLiteral("find"),
+                               QStringLiteral("clean")};
+// The window's own options; every other one belongs to the commands.
+const QStringList kWindowOptions = {QStringLiteral("h"), QStringLiteral("help"),
+                                    QStringLiteral("v"), QStringLiteral("version"),
+                                    QStringLiteral("prefix")};
+
+// The GUI toolkit's own options (QGuiApplication, QApplication, X11), taken
+// here so that parsing before the toolkit has seen them does not call them
+// unknown. The toolkit removes them from the arguments it leaves.
+const QStringList kToolkitValueOptions = {QStringLiteral("platform"),
+                                          QStringLiteral("platformpluginpath"),
+                                          QStringLiteral("platformtheme"),
+                                          QStringLiteral("plugin"),
+                                          QStringLiteral("qwindowgeometry"),
+                                          QStringLiteral("qwindowicon"),
+                                          QStringLiteral("qwindowtitle"),
+                                          QStringLiteral("session"),
+                                          QStringLiteral("display"),
+                                          QStringLiteral("geometry"),
+                                          QStringLiteral("title"),
+                                          QStringLiteral("name"),
+                                          QStringLiteral("icon"),
+                                          QStringLiteral("visual"),
+                                          QStringLiteral("ncols"),
+                                          QStringLiteral("cmap"),
+                                          QStringLiteral("im"),
+                                          QStringLiteral("inputstyle"),
+                                          QStringLiteral("style"),
+                                          QStringLiteral("stylesheet"),
+                                          QStringLiteral("qmljsdebugger")};
+const QStringList kToolkitFlags = {QStringLiteral("reverse"), QStringLiteral("widgetcount"),
+                                   QStringLiteral("nograb"), QStringLiteral("dograb"),
+                                   QStringLiteral("sync")};
+
+void addToolkitOptions(QCommandLineParser& parser) {
+    for (const QString& name : kToolkitValueOptions + kToolkitFlags) {
+        QCommandLineOption option(name);
+        if (kToolkitValueOptions.contains(name))
+            option.setValueName(QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+}
+
+bool isWindowOption(const QString& name) {
+    return kWindowOptions.contains(name) || kToolkitValueOptions.contains(name) ||
+           kToolkitFlags.contains(name);
+}
+
+QString wrapped(const QString& text, int indent, int width) {
+    QString out;
+    QString line;
+    const QString pad(indent, QLatin1Char(' '));
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!line.isEmpty() && pad.size() + line.size() + 1 + word.size() > width) {
+            out += pad + line + QLatin1Char('\n');
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    if (!line.isEmpty())
+        out += pad + line + QLatin1Char('\n');
+    return out;
+}
+
+QString description() {
+    return QStringLiteral(
+        "Keeps a Flight Simulator 2002 installation tidy: Scan lists the installed gauges and "
+        "checks the ones no aircraft panel uses, Clean backs up and deletes the checked ones, "
+        "Find lists the gauges that panels name but that are not installed.");
+}
+
+// Where the simulator and the program's own files are looked for.
+QString placesText() {
+    QString out;
+#ifndef _WIN32
+    out += QStringLiteral("\nWine prefix:\n");
+    out += wrapped(
+        QStringLiteral("Brimstow reads the simulator folder from the system.reg of a Wine prefix "
+                       "and the drive letters from its dosdevices. It uses --prefix DIR, else "
+                       "WINEPREFIX, else ~/.wine. When neither is given and ~/.wine does not "
+                       "record the simulator, it uses the first of these prefixes that does, "
+                       "each folder's entries taken in order of name:"),
+        2, 79);
+    for (const platform::wine::PrefixPlace& place : platform::wine::prefixPlaces())
+        out += QStringLiteral("    %1  (%2)\n").arg(place.pattern, place.tool);
+#endif
+    out += QStringLiteral("\nFiles:\n");
+    out += wrapped(
+        QStringLiteral("sysgau.txt (gauges never offered for deletion), the default backup folder "
+                       "backup and the report MISSINGGAUGES.TXT are kept in the program folder: "
+                       "the folder of the executable, or the per-user data folder "
+                       "(~/.local/share/Brimstow, %APPDATA%\\Brimstow) when the executable runs "
+                       "from the folder it was installed to or from a folder the user cannot "
+                       "write."),
+        2, 79);
+    return out;
+}
+
+} // namespace
+
+CommandLine::CommandLine()
+    : help_({QStringLiteral("h"), QStringLiteral("help")},
+            QStringLiteral("Shows this help and exits.")),
+      version_({QStringLiteral("v"), QStringLiteral("version")},
+               QStringLiteral("Shows the version and exits.")),
+      prefix_(QStringLiteral("prefix"),
+              QStringLiteral("The Wine prefix the simulator is installed in (a Steam "
+                             "compatdata/<id> folder stands for its pfx)."),
+              QStringLiteral("DIR")) {
+    // "-platform" and "-style" are the toolkit's words, not letters.
+    parser_.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser_.addOption(help_);
+    parser_.addOption(version_);
+#ifndef _WIN32
+    parser_.addOption(prefix_);
+#endif
+    console::addOptions(parser_);
+    addToolkitOptions(parser_);
+}
+
+bool CommandLine::parse(const QStringList& arguments) {
+    error_.clear();
+    command_.clear();
+    if (!parser_.parse(arguments)) {
+        error_ = parser_.errorText();
+        return false;
+    }
+    const QStringList positional = parser_.positionalArguments();
+    if (!positional.isEmpty() && kCommands.contains(positional.constFirst()))
+        command_ = positional.constFirst();
+    if (positional.size() > (command_.isEmpty() ? 0 : 1)) {
+        error_ = QStringLiteral("unexpected argument '%1'")
+                     .arg(positional.at(command_.isEmpty() ? 0 : 1));
+        return false;
+    }
+    if (command_.isEmpty() && !help() && !version()) {
+        for (const QString& name : parser_.optionNames()) {
+            if (!isWindowOption(name)) {
+                error_ = QStringLiteral("--%1 goes with a command: scan, find or clean").arg(name);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::optional<QString> CommandLine::prefix() const {
+    if (!parser_.isSet(prefix_))
+        return std::nullopt;
+    // Absolute, so that it does not depend on the folder the window moves to.
+    const QString dir = parser_.value(prefix_);
+    return dir.isEmpty() ? dir : QDir::cleanPath(QDir::current().absoluteFilePath(dir));
+}
+
+QString CommandLine::usageLine() {
+    return QStringLiteral("Usage: brimstow [scan|find|clean] [options]");
+}
+
+QString CommandLine::versionText() {
+    return QStringLiteral("Brimstow " BRIMSTOW_VERSION);
+}
+
+QString CommandLine::helpText() const {
+    // The parser's own text begins with a usage line made from the
+    // executable's file name; only its list of options is taken.
+    const QString generated = parser_.helpText();
+    const qsizetype options = generated.indexOf(QStringLiteral("Options:\n"));
+    return usageLine() + QStringLiteral("\n\n") + wrapped(description(), 0, 79) +
+           QLatin1Char('\n') + console::commandsHelp() + QLatin1Char('\n') +
+           generated.mid(options) + placesText();
+}
+
+QString CommandLine::usageErrorText() const {
+    return QStringLiteral("brimstow: %1\n%2. Try 'brimstow --help'.\n").arg(error_, usageLine());
+}
+
+} // namespace cli

@@ -1,0 +1,86 @@
+#include "CommandLine.h"
+#include "Startup.h"
+
+#include "app/MainForm.h"
+#include "commands/Commands.h"
+#include "console/Console.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QIcon>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+void print(FILE* stream, const QString& text) {
+    std::fputs(text.toUtf8().constData(), stream);
+    std::fflush(stream);
+}
+
+QStringList argumentsBeforeTheApplication(int argc, char* argv[]) {
+#ifdef _WIN32
+    QStringList list;
+    for (int i = 0; i < argc; ++i)
+        list.append(QString::fromLocal8Bit(argv[i]));
+    return list;
+#else
+    return console::arguments(argc, argv);
+#endif
+}
+
+int runWindow() {
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/brimstow.png")));
+    MainForm form;
+    commands::connectCommands(form);
+    form.Load();
+    form.show();
+    return QApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication::setApplicationName(QStringLiteral("Brimstow"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(BRIMSTOW_VERSION));
+
+    // The arguments are parsed before any application object exists: help,
+    // version, a command and a usage error need no display and create no
+    // widget. Only the window gets a QApplication, which takes the toolkit's
+    // own options (-platform, -style, ...) out of argv; the rest is parsed
+    // again.
+    cli::CommandLine commandLine;
+    const bool parsed = commandLine.parse(argumentsBeforeTheApplication(argc, argv));
+    std::unique_ptr<QCoreApplication> app;
+    if (!parsed || commandLine.needsNoWindow()) {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QApplication>(argc, argv);
+        commandLine.parse(console::arguments(argc, argv));
+    }
+    if (!parsed) {
+        print(stderr, commandLine.usageErrorText());
+        return cli::kExitUsage;
+    }
+    if (commandLine.help()) {
+        print(stdout, commandLine.helpText());
+        return 0;
+    }
+    if (commandLine.version()) {
+        print(stdout, cli::CommandLine::versionText() + QLatin1Char('\n'));
+        return 0;
+    }
+
+    startup::chooseProgramFolder();
+    // A command given the simulator folder itself reads no registry.
+    const bool readsRegistry =
+        commandLine.command().isEmpty() || !commandLine.parser().isSet(QStringLiteral("sim"));
+    if (readsRegistry) {
+        const QString prefixProblem = startup::choosePrefix(commandLine.prefix());
+        if (!prefixProblem.isEmpty())
+            print(stderr, prefixProblem + QLatin1Char('\n'));
+    }
+    if (!commandLine.command().isEmpty())
+        return console::runCommand(commandLine.parser(), commandLine.command());
+    return runWindow();
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// The folder for Brimstow's own files (sysgau.txt, backup,
+// MISSINGGAUGES.TXT): `executableFolder` for a portable copy; `dataFolder`,
+// the per-user data folder, when the executable runs from `installedBin`
+// (the bin folder it was installed to, so that even root leaves it alone)
+// or from a folder where no file can be created. The data folder is created
+// when missing; a failure to create it is left to the first use of it.
+QString chooseProgramFolder(const QString& executableFolder, const QString& installedBin,
+                            const QString& dataFolder);
+
+// Whether a file can be made in `folder`, found by making and removing one:
+// permission bits do not tell (root, read-only mounts, access lists).
+bool canCreateFilesIn(const QString& folder);
+
+} // namespace platform

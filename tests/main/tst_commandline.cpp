@@ -1,0 +1,172 @@
+#include "main/CommandLine.h"
+#include "main/Startup.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// The built executable, with no display: what it is asked here must not
+// need one.
+Run runBrimstow(const QStringList& arguments) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(BRIMSTOW_EXE), arguments);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
+            QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+} // namespace
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void helpAndVersion_data();
+    void helpAndVersion();
+    void usageErrors_data();
+    void usageErrors();
+    void windowOrNot_data();
+    void windowOrNot();
+    void namedPrefixNotThere_data();
+    void namedPrefixNotThere();
+};
+
+void TestCommandLine::helpAndVersion_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("help");
+    QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << true;
+    QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << true;
+    QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << false;
+    QTest::newRow("-v after a prefix")
+        << QStringList{QStringLiteral("--prefix"), QStringLiteral("/x"), QStringLiteral("-v")}
+        << false;
+    QTest::newRow("help of a command")
+        << QStringList{QStringLiteral("scan"), QStringLiteral("--help")} << true;
+}
+
+void TestCommandLine::helpAndVersion() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, help);
+    const Run run = runBrimstow(arguments);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QString());
+    if (!help) {
+        QCOMPARE(run.out, QStringLiteral("Brimstow 3.5\n"));
+        return;
+    }
+    QVERIFY(run.out.startsWith(QStringLiteral("Usage: brimstow [scan|find|clean] [options]\n")));
+    for (const char* expected :
+         {"-h, --help", "-v, --version", "--prefix DIR", "scan", "--dry-run",
+          "~/.PlayOnLinux/wineprefix/*", "steamapps/compatdata/*/pfx", "~/.local/share/Brimstow"})
+        QVERIFY2(run.out.contains(QLatin1String(expected)), expected);
+    // The search order as the help lists it.
+    QVERIFY(run.out.indexOf(QLatin1String("wineprefixes/*")) <
+            run.out.indexOf(QLatin1String("~/Games/*")));
+}
+
+void TestCommandLine::usageErrors_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << "Unknown option 'bogus'.";
+    QTest::newRow("unknown option beside --version")
+        << QStringList{"--version", "-x"} << "Unknown option 'x'.";
+    QTest::newRow("missing value") << QStringList{"--prefix"} << "Missing value after '--prefix'.";
+    QTest::newRow("stray argument")
+        << QStringList{"-h", "fs2002"} << "unexpected argument 'fs2002'";
+    QTest::newRow("a command's option without the command")
+        << QStringList{"--dry-run"} << "--dry-run goes with a command: scan, find or clean";
+}
+
+void TestCommandLine::usageErrors() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    const Run run = runBrimstow(arguments);
+    QCOMPARE(run.exitCode, cli::kExitUsage);
+    QCOMPARE(run.out, QString());
+    QCOMPARE(run.err,
+             "brimstow: " + error +
+                 "\nUsage: brimstow [scan|find|clean] [options]. Try 'brimstow --help'.\n");
+}
+
+void TestCommandLine::windowOrNot_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("noWindow");
+    QTest::newRow("nothing") << QStringList{} << false;
+    QTest::newRow("toolkit options")
+        << QStringList{"-platform", "offscreen", "-style=fusion", "--reverse"} << false;
+    QTest::newRow("prefix whose value looks like help") << QStringList{"--prefix", "-h"} << false;
+    QTest::newRow("prefix whose value looks like a command")
+        << QStringList{"--prefix", "scan"} << false;
+    QTest::newRow("help") << QStringList{"-platform", "xcb", "--prefix", "/p", "--help"} << true;
+    QTest::newRow("a command") << QStringList{"--prefix", "/p", "find", "--json"} << true;
+}
+
+void TestCommandLine::windowOrNot() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, noWindow);
+    cli::CommandLine commandLine;
+    QVERIFY(commandLine.parse(QStringList{QStringLiteral("brimstow")} + arguments));
+    QCOMPARE(commandLine.needsNoWindow(), noWindow);
+}
+
+void TestCommandLine::namedPrefixNotThere_data() {
+    QTest::addColumn<QString>("option"); // "-" for none
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("said"); // "@" stands for the test's folder
+    QTest::newRow("--prefix gone") << "@/gone"
+                                   << "-"
+                                   << "brimstow: no Wine prefix at @/gone";
+    QTest::newRow("WINEPREFIX gone") << "-"
+                                     << "@/gone"
+                                     << "brimstow: no Wine prefix at @/gone";
+    QTest::newRow("WINEPREFIX empty")
+        << "-"
+        << ""
+        << "brimstow: no Wine prefix at \"\" (WINEPREFIX is set but empty)";
+    QTest::newRow("folder without system.reg") << "@"
+                                               << "-"
+                                               << "brimstow: no Wine prefix at @";
+    QTest::newRow("a real prefix") << "@/real"
+                                   << "-"
+                                   << "";
+    QTest::newRow("nothing named, nothing found") << "-"
+                                                  << "-"
+                                                  << "";
+}
+
+void TestCommandLine::namedPrefixNotThere() {
+    QFETCH(QString, option);
+    QFETCH(QString, variable);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.path() + QStringLiteral("/real")));
+    QFile reg(dir.path() + QStringLiteral("/real/system.reg"));
+    QVERIFY(reg.open(QIODevice::WriteOnly));
+    qputenv("HOME", QFile::encodeName(dir.path()));
+    if (variable == QLatin1String("-"))
+        qunsetenv("WINEPREFIX");
+    else
+        qputenv("WINEPREFIX", QFile::encodeName(variable.replace(QLatin1Char('@'), dir.path())));
+    const std::optional<QString> named =
+        option == QLatin1String("-") ? std::nullopt
+                                     : std::optional(option.replace(QLatin1Char('@'), dir.path()));
+    QCOMPARE(startup::choosePrefix(named), said.replace(QLatin1Char('@'), dir.path()));
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
