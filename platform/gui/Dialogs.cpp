@@ -102,11 +102,16 @@ private:
 
 // A box that has closed leaves its picture on the window until the window
 // is painted again, and the work that follows the answer (Clean's copies and
-// deletes) gives the event loop no turn to do it.
+// deletes) gives the event loop no turn to do it. Under X the box is gone
+// from the screen only once the window system's events after its closing
+// are handled; user input stays queued for the next turn of the event loop.
 void repaintWindowOf(QWidget* parent) {
     if (!parent)
         return;
     QWidget* window = parent->window();
+    if (!window->isVisible())
+        return;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (window->isVisible())
         window->repaint();
 }

@@ -165,7 +165,10 @@ private Q_SLOTS:
         m.text = QStringLiteral("Are you sure?");
         m.buttons = Buttons::YesNo;
         QCOMPARE(showMessage(fromChild ? control : &window, m), Answer::Yes);
-        QCOMPARE(counter.whole, paintsWhileOpen + (visible ? 1 : 0));
+        if (visible)
+            QVERIFY(counter.whole > paintsWhileOpen);
+        else
+            QCOMPARE(counter.whole, paintsWhileOpen);
         QCOMPARE(showMessage(nullptr, m), Answer::Yes); // no window: nothing to paint
     }
 
