@@ -45,10 +45,16 @@ struct Gauge {
 QList<Gauge> listedGauges(const ConsoleWindow& window, const QString& simulator) {
     QList<Gauge> gauges;
     for (const ConsoleWindow::Item& item : window.items()) {
-        const QString path = commands::gaugeFilePath(simulator, item.text);
-        Gauge gauge{item.text, fs::resolvePath(path), 0, item.checked};
-        if (gauge.file.isEmpty())
-            throw platform::Error::fromErrno(ENOENT, QStringLiteral("Cannot find"), path);
+        // Each item is its own file (twins are items of their own).
+        Gauge gauge{item.text, QString(), 0, item.checked};
+        if (!item.file.isEmpty()) {
+            gauge.file = fs::exactEntryPath(item.file, QStringLiteral("Cannot find"));
+        } else {
+            const QString path = commands::gaugeFilePath(simulator, item.text);
+            gauge.file = fs::resolvePath(path);
+            if (gauge.file.isEmpty())
+                throw platform::Error::fromErrno(ENOENT, QStringLiteral("Cannot find"), path);
+        }
         gauge.bytes = fs::fileLength(gauge.file);
         gauges.append(gauge);
     }
@@ -191,10 +197,10 @@ int clean(const Settings& settings) {
     ConsoleWindow window(settings.allPanels, terminal::stderrIsTerminal());
     runScan(window, settings);
 
-    QStringList checked;
+    QList<commands::CheckedGauge> checked;
     for (const ConsoleWindow::Item& item : window.items())
         if (item.checked)
-            checked.append(item.text);
+            checked.append({item.text, item.file});
     const QList<commands::CleanItem> items =
         commands::planClean(checked, simulatorPath(settings), settings.backup);
 

@@ -46,6 +46,11 @@ void ConsoleWindow::setListItemChecked(int index, bool checked) {
         items_[index].checked = checked;
 }
 
+void ConsoleWindow::setListItemFile(int index, const QString& path) {
+    if (index >= 0 && index < items_.size())
+        items_[index].file = path;
+}
+
 void ConsoleWindow::clearProgress() {
     if (!showProgress_ || shown_.isEmpty())
         return;

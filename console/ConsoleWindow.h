@@ -17,6 +17,7 @@ public:
     struct Item {
         QString text;
         bool checked = false;
+        QString file; // as the inventory listed it; "" when it named none
     };
 
     ConsoleWindow(bool allPanels, bool showProgress);
@@ -36,9 +37,10 @@ public:
     void hideList() override {}
     void showList() override {}
     void clearList() override { items_.clear(); }
-    void addListItem(const QString& text) override { items_.append({text, false}); }
+    void addListItem(const QString& text) override { items_.append({text, false, QString()}); }
     int listCount() const override { return int(items_.size()); }
     void setListItemChecked(int index, bool checked) override;
+    void setListItemFile(int index, const QString& path) override;
     bool yield() override { return false; }
 
 private:

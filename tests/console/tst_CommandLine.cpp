@@ -1,6 +1,7 @@
 #include "../commands/CommandFixture.h"
 
 #include "engine/GauModule.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
 
 #include <QDir>
@@ -8,12 +9,18 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
+#include <cstdio>
+
+#include <ftw.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -129,6 +136,53 @@ void workedExample(SimFixture& sim) {
     SimFixture::writeFile(sim.gauges() + "/readme.txt", "not a gauge");
 }
 
+// A file by the bytes of its path, which need not be UTF-8.
+void writeRaw(const QByteArray& path, const QByteArray& bytes) {
+    FILE* file = std::fopen(path.constData(), "wb");
+    QVERIFY2(file, path.constData());
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file);
+    std::fclose(file);
+}
+
+// Qt's own classes cannot remove names in other bytes: the tree goes by the
+// system's calls when the test ends, however it ends.
+struct RemovedAtEnd {
+    QByteArray root;
+    explicit RemovedAtEnd(const QString& folder) : root(QFile::encodeName(folder)) {}
+    ~RemovedAtEnd() {
+        ::nftw(
+            root.constData(),
+            [](const char* path, const struct stat*, int, FTW* at) {
+                return at->level == 0 ? 0 : ::remove(path);
+            },
+            16, FTW_DEPTH | FTW_PHYS);
+    }
+};
+
+// Twins at every level and names in Windows-1252 bytes: AIRCRAFT and
+// Aircraft, panel.cfg and PANEL.CFG, GAUGES and Gauges, Twin.gau and
+// TWIN.GAU; R\xe9gulateur.gau named by a Windows-1252 panel line.
+void twinsAndOtherBytes(SimFixture& sim) {
+    sim.panel("C172/panel/panel.cfg", {"Twin"});
+    sim.panel("C172/panel/PANEL.CFG", {"Cessna"});
+    const QByteArray fs2002 = QFile::encodeName(sim.fs2002());
+    QVERIFY(QDir().mkpath(sim.fs2002() + "/Aircraft/Old"));
+    QVERIFY(QDir().mkpath(sim.fs2002() + "/Gauges"));
+    writeRaw(fs2002 + "/Aircraft/Old/panel.cfg",
+             "[Window00]\r\ngauge00=R\xe9gulateur, 0,0,1,1\r\n");
+    sim.gauge("Twin.gau", 10);
+    sim.gauge("TWIN.GAU", 2000);
+    sim.gauge("Cessna.gau", 100);
+    writeRaw(fs2002 + "/Gauges/CESSNA.GAU", QByteArray(300, 'c'));
+    writeRaw(fs2002 + "/Gauges/Spare.gau", QByteArray(500, 's'));
+    writeRaw(fs2002 + "/GAUGES/R\xe9"
+                      "gulateur.gau",
+             QByteArray(50, 'r'));
+    writeRaw(fs2002 + "/GAUGES/Vieux_\xe9"
+                      "cran.gau",
+             QByteArray(70, 'v'));
+}
+
 QStringList where(const SimFixture& sim) {
     return {"--sim", sim.fs2002(), "--program", sim.program()};
 }
@@ -149,6 +203,7 @@ private Q_SLOTS:
     void initTestCase() { setUpTestEnvironment(); }
     void scanListsWhatTheWindowLists();
     void scanJson();
+    void twinsAndOtherBytesAsTheWindowHasThem();
     void panelCfgOnlyReadsOnlyPanelCfg();
     void simulatorFromThePrefixRegistry();
     void findTextJsonAndReport();
@@ -229,6 +284,91 @@ void CommandLineTest::scanJson() {
     QCOMPARE(radio["name"].toString(), "OLD_RADIO");
     QCOMPARE(radio["unused"].toBool(), true);
     QCOMPARE(radio["panels"].toArray().size(), 0);
+}
+
+void CommandLineTest::twinsAndOtherBytesAsTheWindowHasThem() {
+    SimFixture sim;
+    const RemovedAtEnd removed(sim.root());
+    twinsAndOtherBytes(sim);
+    QStringList window;
+    {
+        Seam seam;
+        TestForm form;
+        form.openFolder(sim.fs2002());
+        form.cmdScan->click();
+        for (int i = 0; i < form.GauList->count(); ++i)
+            window << QString(form.GauList->item(i)->checkState() == Qt::Checked ? "unused\t"
+                                                                                 : "used\t") +
+                          form.GauList->item(i)->text();
+        window << form.lblSpace->text();
+    }
+
+    const Run text = brimstow(QStringList{"scan"} + where(sim));
+    QCOMPARE(text.code, 0);
+    // Each line names its own file by its bytes on disk.
+    const QByteArray fs2002 = QFile::encodeName(sim.fs2002());
+    QList<QByteArray> lines = text.out.split('\n');
+    lines.removeAll(QByteArray());
+    QStringList listed;
+    QList<QByteArray> files;
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> fields = line.split('\t');
+        listed << (fields.size() == 4 ? platform::fs::readableName(
+                                            platform::fs::fromNative(fields[0] + '\t' + fields[1]))
+                                      : QString::fromUtf8(line));
+        if (fields.size() == 4) {
+            files << fields[3];
+            struct stat info {};
+            QCOMPARE(::stat(fields[3].constData(), &info), 0);
+            QCOMPARE(fields[2].toLongLong(), qlonglong(info.st_size));
+        }
+    }
+    QCOMPARE(listed, window);
+    std::sort(files.begin(), files.end());
+    QCOMPARE(files,
+             QList<QByteArray>({fs2002 + "/GAUGES/Cessna.gau",
+                                fs2002 + "/GAUGES/R\xe9"
+                                         "gulateur.gau",
+                                fs2002 + "/GAUGES/TWIN.GAU", fs2002 + "/GAUGES/Twin.gau",
+                                fs2002 + "/GAUGES/Vieux_\xe9"
+                                         "cran.gau",
+                                fs2002 + "/Gauges/CESSNA.GAU", fs2002 + "/Gauges/Spare.gau"}));
+
+    // JSON is UTF-8 text: other bytes are given as Brimstow reads them.
+    const Run json = brimstow(QStringList{"scan", "--json"} + where(sim));
+    QJsonParseError error{};
+    const QJsonObject root = QJsonDocument::fromJson(json.out, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QStringList unused;
+    for (const QJsonValue& gauge : root["gauges"].toArray())
+        if (gauge["unused"].toBool())
+            unused << gauge["file"].toString().mid(sim.fs2002().size() + 1);
+    QCOMPARE(unused,
+             QStringList({"Gauges/Spare.gau", QString::fromUtf8("GAUGES/Vieux_\u00e9cran.gau")}));
+    QCOMPARE(root["unused_bytes"].toInteger(), 570);
+
+    // Clean deletes exactly the unused files; each copy keeps its name.
+    const Run clean = brimstow(QStringList{"clean", "--yes"} + where(sim));
+    QCOMPARE(clean.code, 0);
+    QVERIFY(!QFile::exists(sim.fs2002() + "/Gauges/Spare.gau"));
+    QVERIFY(::access((fs2002 + "/GAUGES/Vieux_\xe9"
+                               "cran.gau")
+                         .constData(),
+                     F_OK) != 0);
+    QVERIFY(::access((fs2002 + "/GAUGES/R\xe9"
+                               "gulateur.gau")
+                         .constData(),
+                     F_OK) == 0);
+    QCOMPARE(SimFixture::names(sim.gauges()), QStringList({"Cessna.gau", "TWIN.GAU", "Twin.gau"}));
+    QCOMPARE(SimFixture::readFile(sim.backup() + "/Spare.gau"), QByteArray(500, 's'));
+    FILE* copy = std::fopen((QFile::encodeName(sim.backup()) + "/Vieux_\xe9"
+                                                               "cran.gau")
+                                .constData(),
+                            "rb");
+    QVERIFY(copy);
+    char bytes[100];
+    QCOMPARE(std::fread(bytes, 1, sizeof bytes, copy), size_t(70));
+    std::fclose(copy);
 }
 
 void CommandLineTest::panelCfgOnlyReadsOnlyPanelCfg() {
