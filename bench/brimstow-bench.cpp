@@ -2,7 +2,7 @@
 //
 //   brimstow-bench --sim DIR --program DIR [--manifest FILE] [--runs N] [--warmup N]
 //                  [--modes floor,floorraw,scan,steps,find,gui,peer-grep,peer-rg]
-//                  [--peer-grep COMMAND] [--peer-rg COMMAND]
+//                  [--peer-grep COMMAND] [--peer-rg COMMAND] [--read-ahead on|off]
 //
 // The figures run in rounds: each round runs every mode once, in the order
 // given, so a machine that is busy for a while slows every figure alike.
@@ -13,7 +13,8 @@
 // peak of the whole process, so run one mode per process to see a mode's own
 // peak). "steps" is Scan again, timed step by step; a peer mode runs a shell
 // command. ok=0 means the answer differs from what the manifest says the
-// installation holds; a CHECK line says how.
+// installation holds; a CHECK line says how. `--read-ahead off` runs Scan and
+// Find without the threads that list and read ahead of them.
 #include "app/FolderList.h"
 #include "app/MainForm.h"
 #include "commands/Commands.h"
@@ -22,6 +23,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
+#include "platform/core/ReadAhead.h"
 #include "platform/gui/Dialogs.h"
 
 #include <QApplication>
@@ -293,7 +295,8 @@ int usage() {
     std::fprintf(stderr,
                  "usage: brimstow-bench --sim DIR --program DIR [--modes floor,floorraw,scan,steps,"
                  "find,gui,peer-grep,peer-rg] [--runs N] [--warmup N] [--manifest FILE]\n"
-                 "                      [--peer-grep COMMAND] [--peer-rg COMMAND]\n");
+                 "                      [--peer-grep COMMAND] [--peer-rg COMMAND] [--read-ahead "
+                 "on|off]\n");
     return 2;
 }
 
@@ -317,6 +320,8 @@ int main(int argc, char** argv) {
             o.runs = std::max(1, value.toInt());
         else if (key == "--warmup")
             o.warmup = std::max(0, value.toInt());
+        else if (key == "--read-ahead" && (value == "on" || value == "off"))
+            fs::ReadAhead::setEnabled(value == "on");
         else if (key == "--peer-grep" || key == "--peer-rg")
             peers.insert("peer-" + key.mid(7), value);
         else

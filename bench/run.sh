@@ -7,20 +7,27 @@
 # under X (xvfb-run), and a grep/sort/comm pipeline (and rg when installed),
 # then prints a table per size and one BENCH line per size.
 #
+# For typical and large it also times the first Scan after a start of the
+# computer: engine Scan and the two rg peers, each with the page cache dropped
+# before it (when /proc/sys/vm/drop_caches can be written, as root).
+#
 # Environment: BRIMSTOW_BENCH_SEED (1), BRIMSTOW_BENCH_RUNS (5, timed runs
-# after one warm-up), BRIMSTOW_BENCH_DATA (folder for the installations).
+# after one warm-up), BRIMSTOW_BENCH_COLD_RUNS (3, cold runs of each cold
+# figure), BRIMSTOW_BENCH_DATA (folder for the installations).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 seed=${BRIMSTOW_BENCH_SEED:-1}
 runs=${BRIMSTOW_BENCH_RUNS:-5}
+cold_runs=${BRIMSTOW_BENCH_COLD_RUNS:-3}
 build=$root/build/release
 data=${BRIMSTOW_BENCH_DATA:-$build/bench-data}
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(small typical large)
 cores=$(nproc)
 code=$(git -C "$root" describe --always --dirty 2>/dev/null || echo unknown)
+"$root/scripts/deps.sh" --bench
 xvfb=$(command -v xvfb-run || true)
 [ -n "$xvfb" ] || echo "xvfb-run not found (Debian: apt-get install xvfb): no figures under X" >&2
 
@@ -73,6 +80,58 @@ grep -v '^;' "$program/sysgau.txt" | tr -d '\r' | tr a-z A-Z | sort -u >"$work/e
 comm -23 "$work/installed.$tool" "$work/used.$tool" | comm -23 - "$work/excluded.$tool" | wc -l
 PEER
 
+# Cold figures: the page cache is dropped before each run, as after a start of
+# the computer. Only root may, and not in every container.
+drop_cache() { sync && echo 3 >/proc/sys/vm/drop_caches; } 2>/dev/null
+cold=1
+if ! drop_cache; then
+    cold=0
+    echo "cannot write /proc/sys/vm/drop_caches (needs root): cold figures skipped" >&2
+fi
+rg=$(command -v rg || true)
+[ -n "$rg" ] || echo "rg not found (Debian: apt-get install ripgrep): no rg peers" >&2
+
+# median FILE: the median of the numbers in FILE, one a line.
+median() { sort -n "$1" | awk '{ v[NR] = $1 } END { if (NR) print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+
+# millis COMMAND...: how long COMMAND takes, in ms, its output dropped.
+millis() {
+    local t0 t1
+    t0=$(date +%s%N)
+    "$@" >/dev/null 2>&1 || echo "CHECK cold command failed: $*" >&2
+    t1=$(date +%s%N)
+    echo $(((t1 - t0) / 1000000))
+}
+
+# cold_figures SIZE SIM PROGRAM MANIFEST: engine Scan, rg parallel and rg -j1
+# in turn, each right after the cache is dropped; the programs themselves
+# are loaded before the timing starts (the bench process starts before it
+# times; rg is run once on nothing first).
+cold_figures() {
+    local sim=$2 program=$3 manifest=$4 i
+    local -a aircraft
+    mapfile -t aircraft < <(find "$sim" -mindepth 1 -maxdepth 1 -type d -iname aircraft)
+    : >"$work/cold-scan"
+    : >"$work/cold-rg"
+    : >"$work/cold-rg1"
+    for ((i = 0; i < cold_runs; i++)); do
+        drop_cache
+        "$bench" --sim "$sim" --program "$program" --manifest "$manifest" --runs 1 --warmup 0 \
+            --modes scan >"$work/cold.out" 2>>"$work/stderr" || status=1
+        grep -h '^CHECK' "$work/cold.out" >&2 || true
+        value median_ms scan "$work/cold.out" >>"$work/cold-scan"
+        if [ -n "$rg" ]; then
+            drop_cache
+            "$rg" --version >/dev/null
+            millis "$rg" -c -i '^ *gauge' --iglob '*.cfg' "${aircraft[@]}" >>"$work/cold-rg"
+            drop_cache
+            "$rg" --version >/dev/null
+            millis "$rg" -j1 -c -i '^ *gauge' --iglob '*.cfg' "${aircraft[@]}" >>"$work/cold-rg1"
+        fi
+    done
+    drop_cache # the warm figures warm the cache again, each from the same start
+}
+
 # value KEY MODE FILE: a field of the RESULT line of MODE.
 value() {
     awk -v mode="mode=$2" -v key="$1" '$1 == "RESULT" && $2 == mode {
@@ -81,6 +140,7 @@ value() {
 
 declare -A dirs lines_of
 targets=()
+cold_targets=()
 status=0
 summary=()
 
@@ -92,6 +152,14 @@ for size in "${sizes[@]}"; do
     m() { sed -n "s/^$1=//p" "$manifest"; }
     args=(--sim "$sim" --program "$program" --manifest "$manifest")
 
+    scan_cold= rg_cold= rg1_cold=
+    if [ "$cold" = 1 ] && { [ "$size" = typical ] || [ "$size" = large ]; }; then
+        echo "timing $size cold..." >&2
+        cold_figures "$size" "$sim" "$program" "$manifest"
+        scan_cold=$(median "$work/cold-scan")
+        rg_cold=$(median "$work/cold-rg")
+        rg1_cold=$(median "$work/cold-rg1")
+    fi
     echo "timing $size..." >&2
     # One process, one run: the floor, the engine, the offscreen window and
     # the peers, round after round.
@@ -165,6 +233,20 @@ for size in "${sizes[@]}"; do
     row "GUI Scan under X" gui x "$(ratio "$gui_x" "$floor_x")" "$(mb "$(peak gui guix)")"
     row "grep pipeline peer" peer-grep main "$(ratio "$peer_grep" "$floor")" "-"
     [ -z "$peer_rg" ] || row "rg pipeline peer" peer-rg main "$(ratio "$peer_rg" "$floor")" "-"
+    if [ -n "$scan_cold" ]; then
+        # crow LABEL FILE: a cold figure, its median and fastest of the cold runs
+        crow() {
+            local med
+            med=$(median "$2")
+            printf '%-24s %10s %9s %9s %12s %9s\n' "$1" "${med:--}" "$(sort -n "$2" | head -n1)" \
+                "$(ratio "$med" "$floor")" "$(nsline "$med")" "-"
+        }
+        crow "engine Scan, cold" "$work/cold-scan"
+        [ -z "$rg_cold" ] || crow "rg parallel, cold" "$work/cold-rg"
+        [ -z "$rg1_cold" ] || crow "rg -j1, cold" "$work/cold-rg1"
+        echo "cold (cache dropped before each of $cold_runs runs): Scan/rg parallel" \
+            "$(ratio "$scan_cold" "$rg_cold"), Scan/rg -j1 $(ratio "$scan_cold" "$rg1_cold")"
+    fi
     echo "Scan/peer(grep) $(ratio "$scan" "$peer_grep")${peer_rg:+, Scan/peer(rg) $(ratio "$scan" "$peer_rg")};" \
         "unused: Scan $(value unused scan "$work/main.out"), expected $(m expect_unused)," \
         "grep peer $peer_grep_unused; missing: Find $(value missing find "$work/main.out"), expected $(m expect_missing)"
@@ -174,11 +256,16 @@ for size in "${sizes[@]}"; do
     line+=" scan_marking_ms=$(value marking_ms steps "$work/main.out")"
     line+=" gui_offscreen_ms=$gui floor_x_ms=$floor_x gui_x_ms=$gui_x peer_grep_ms=$peer_grep"
     line+=" peer_rg_ms=${peer_rg:--} scan_peak_kb=$(peak scan scan) find_peak_kb=$(peak find find)"
-    line+=" gui_offscreen_peak_kb=$(peak gui gui) gui_x_peak_kb=$(peak gui guix) ok=$ok"
+    line+=" gui_offscreen_peak_kb=$(peak gui gui) gui_x_peak_kb=$(peak gui guix)"
+    line+=" scan_cold_ms=${scan_cold:--} rg_cold_ms=${rg_cold:--} rg_j1_cold_ms=${rg1_cold:--} ok=$ok"
     echo "$line"
     summary+=("$line")
     dirs[$size]=$dir
     lines_of[$size]=$lines
+    if [ -n "$scan_cold" ]; then
+        cold_targets+=("$size: engine Scan cold <= 1.0 x rg parallel cold ($scan_cold ms vs ${rg_cold:--} ms)"
+            "$scan_cold <= 1.0 * $rg_cold")
+    fi
     if [ "$size" = large ]; then
         targets=(
             "engine Scan <= 1.5 x floor ($(ratio "$scan" "$floor"))" "$scan <= 1.5 * $floor"
@@ -221,9 +308,10 @@ if [ -n "${dirs[typical]:-}" ] && [ -n "${dirs[large]:-}" ]; then
     done
 fi
 
+targets+=("${cold_targets[@]}")
 if [ ${#targets[@]} -gt 0 ]; then
     echo
-    echo "targets (large), $cores cores:"
+    echo "targets (large unless a size is named), $cores cores:"
     for ((i = 0; i < ${#targets[@]}; i += 2)); do
         label=${targets[i]} cond=${targets[i + 1]}
         awk "BEGIN { exit !($cond) }" 2>/dev/null && r=0 || r=$?

@@ -4,6 +4,7 @@
 
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
+#include "platform/core/ReadAhead.h"
 
 namespace GauModule {
 
@@ -176,9 +177,30 @@ ScanRun& prepare(ScanRun& run) {
     return run;
 }
 
+// Lists and reads ahead of the scan by the scan's own rules, on threads of
+// its own, so that the scan finds in memory what it would otherwise wait for
+// the disk to give, one request at a time. The inventory and the marking
+// that follow list the GAUGES folders beside cFolder and measure their
+// gauges: those are warmed too. The scan itself lists and reads everything
+// as before.
+void startReadAhead(fs::ReadAhead& ahead, const QString& cFolder) {
+    ahead.warmTree(cFolder,
+                   {[](const QString& upperName) { return !isPassedOverFolder(upperName); },
+                    [](const QString& upperName) {
+                        return upperName.endsWith(QLatin1String(".CFG")) &&
+                               !isPassedOverFile(upperName);
+                    }});
+    const QString folder = cFolder.chopped(1);
+    ahead.warmFolders(folder.left(folder.lastIndexOf(platform::kSep) + 1), QStringLiteral("GAUGES"),
+                      QStringLiteral(".GAU"));
+}
+
 } // namespace
 
 void ScanPanelFolder(GauWindow& window, const QString& cFolder, bool bFindMode) {
+    // It ends with the scan, however the scan ends.
+    fs::ReadAhead ahead;
+    startReadAhead(ahead, cFolder);
     ScanRun run;
     scanFolder(window, prepare(run), cFolder, bFindMode, false);
     window.flush();
@@ -188,6 +210,8 @@ void ScanAircraftFolders(GauWindow& window, const QString& simulatorPath, bool b
 #ifdef _WIN32
     ScanPanelFolder(window, simulatorPath + QStringLiteral("AIRCRAFT") + platform::kSep, bFindMode);
 #else
+    fs::ReadAhead ahead;
+    startReadAhead(ahead, simulatorPath + QStringLiteral("AIRCRAFT") + platform::kSep);
     ScanRun run;
     prepare(run);
     for (const QString& folder : TopFolders(simulatorPath, QStringLiteral("AIRCRAFT")))

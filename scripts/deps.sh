@@ -9,6 +9,10 @@ packages=(
   fonts-liberation2
   xvfb xauth
 )
+if [[ "${1:-}" == "--bench" ]]; then
+  # The benchmark's second pipeline peer.
+  packages+=(ripgrep)
+fi
 if [[ "${1:-}" == "--ci" ]]; then
   # Cross-compile check of the Windows-only files and their tests under Wine
   # (wine64 alone puts no `wine` command on the path), sanitizers and fuzzing.

@@ -2,6 +2,7 @@
 
 #include "FileSystemOs.h"
 #include "Paths.h"
+#include "ReadAhead.h"
 
 #include <QHash>
 #include <QList>
@@ -419,6 +420,7 @@ CopyFailure g_copyFailure;
 // ---------------------------------------------------------------------------
 
 Listing::Listing(const QString& pattern, int mask) {
+    detail::noteListing();
     QString folderPart, namePattern;
     {
         qsizetype i = pattern.size();

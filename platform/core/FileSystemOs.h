@@ -105,6 +105,11 @@ int copyReplacing(const QString& source, const QString& folder, const QString& n
 int writeReplacing(const QString& folder, const QString& name, const QByteArray& data);
 #endif
 
+// Brings up to `most` bytes of the plain file at `path` into the system's
+// cache without keeping them (on Linux it asks the system to read them ahead;
+// on Windows it reads them); `bytes` receives how many that was.
+int warmFile(const QString& path, qint64 most, qint64& bytes);
+
 int removeFile(const QString& path);
 int makeFolder(const QString& path);
 

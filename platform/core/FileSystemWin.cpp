@@ -3,6 +3,8 @@
 #include "platform/win32/Win32Files.h"
 
 #include <QDir>
+#include <algorithm>
+#include <vector>
 
 namespace platform::fs::os {
 
@@ -98,6 +100,26 @@ int copyReplacing(const QString& source, const QString& folder, const QString& n
     return static_cast<int>(win32::copyReplacing(native(source), native(folder), native(name),
                                                  failAfterBytes,
                                                  static_cast<unsigned long>(failErr), replace));
+}
+
+int warmFile(const QString& path, qint64 most, qint64& bytes) {
+    bytes = 0;
+    ReadFile file;
+    if (const int err = file.open(path))
+        return err;
+    // Windows has no advice to read ahead: the bytes are read and dropped.
+    static constexpr qint64 kChunk = 1 << 16;
+    thread_local std::vector<char> buffer(kChunk);
+    while (bytes < most) {
+        int err = 0;
+        const qint64 n = file.read(buffer.data(), std::min(kChunk, most - bytes), err);
+        if (n < 0)
+            return err;
+        if (n == 0)
+            break;
+        bytes += n;
+    }
+    return 0;
 }
 
 int removeFile(const QString& path) {

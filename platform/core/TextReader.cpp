@@ -1,6 +1,7 @@
 #include "FileSystem.h"
 
 #include "FileSystemOs.h"
+#include "ReadAhead.h"
 
 #include <QStringDecoder>
 #include <cerrno>
@@ -94,6 +95,7 @@ struct TextReader::Impl {
             pos = 0;
         }
         const qint64 n = readChunk();
+        detail::noteBytesRead(n);
         if (n == 0) {
             eof = true;
             // An unfinished sequence at the very end is text too: it becomes

@@ -5,6 +5,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
+#include "platform/core/ReadAhead.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@
 
 using namespace GauModule;
 using platform::kSep;
+using platform::fs::ReadAhead;
 
 namespace {
 
@@ -87,6 +89,11 @@ private Q_SLOTS:
     void realPanelFilesYieldTheirGauges();
     void scanEndToEnd();
     void findEndToEnd();
+    void readAheadChangesNothing_data();
+    void readAheadChangesNothing();
+    void readAheadEndsWithTheScan_data();
+    void readAheadEndsWithTheScan();
+    void cleanup();
 };
 
 void TestScanner::init() {
@@ -436,6 +443,106 @@ void TestScanner::findEndToEnd() {
     // B747 lists before BARON: LOST is met there first.
     QCOMPARE(colGauMissing, (QStringList{"LOST [" + aircraft + "B747/panel/panel.cfg]",
                                          "GONE [" + aircraft + "Baron/panel/panel.cfg]"}));
+}
+
+void TestScanner::cleanup() {
+    ReadAhead::setEnabled(true);
+    ReadAhead::injectFailuresForTesting(0);
+    ReadAhead::setDefaultLimitsForTesting({});
+    QCOMPARE(ReadAhead::liveWorkersForTesting(), 0);
+}
+
+void TestScanner::readAheadChangesNothing_data() {
+    QTest::addColumn<bool>("findMode");
+    QTest::addColumn<int>("failEvery");
+    QTest::newRow("scan") << false << 0;
+    QTest::newRow("find") << true << 0;
+    QTest::newRow("scan, every other operation ahead fails") << false << 2;
+    QTest::newRow("find, every operation ahead fails") << true << 1;
+}
+
+// The same tables and the same calls of the window, in the same order, with
+// the workers as far ahead as they may go at every yield, as without them.
+void TestScanner::readAheadChangesNothing() {
+    QFETCH(bool, findMode);
+    QFETCH(int, failEvery);
+    mixedTree();
+    copyTree(QStringLiteral(BRIMSTOW_FIXTURES "/panels/real"), disk + QStringLiteral("Real"));
+    QVERIFY(QFile::link(disk.chopped(1), disk + QStringLiteral("Baron/Back")));
+    const QString gauges = sim + QStringLiteral("Gauges/");
+    for (const char* name : {"Top.gau", "SHARED.GAU", "Unused.gau", "fs9gps.gau", "notes.txt"})
+        writeFile(gauges + QLatin1String(name), QByteArray(700, 'g'));
+
+    const auto run = [&](bool ahead) {
+        ReadAhead::setEnabled(ahead);
+        findMode ? ResetForFind() : ResetForScan();
+        Recorder window;
+        window.onYield = [](int) { ReadAhead::waitUntilIdleForTesting(); };
+        ScanPanelFolder(window, aircraft, findMode);
+        LoadInstalledGauges(window, sim);
+        if (findMode)
+            FindMissingGauges(window);
+        else
+            MarkUnusedGauges(window, sim);
+        return QList<QStringList>{colGauUsed, colGauPanel, cGau.mid(0, nGau + 1), colGauMissing,
+                                  window.log};
+    };
+    const QList<QStringList> alone = run(false);
+    ReadAhead::injectFailuresForTesting(failEvery);
+    const QList<QStringList> ahead = run(true);
+    QCOMPARE(ahead, alone);
+
+    const ReadAhead::Counts c = ReadAhead::lastCountsForTesting();
+    if (failEvery == 0) {
+        // Every folder the scan entered (each shows its status once), and
+        // Gauges; the panel files; the four gauges.
+        QCOMPARE(c.folders, alone.last().filter(QStringLiteral("Searching for panels")).size() + 1);
+        QVERIFY(c.files > 0 && c.bytes > 0);
+        QCOMPARE(c.entries, 4);
+        QCOMPARE(c.failures, 0);
+    } else {
+        QVERIFY(c.failures > 0);
+    }
+}
+
+void TestScanner::readAheadEndsWithTheScan_data() {
+    QTest::addColumn<int>("stopAtYield");
+    QTest::addColumn<bool>("unreadablePanel");
+    QTest::newRow("scan ends") << -1 << false;
+    QTest::newRow("window closes") << 1 << false;
+    QTest::newRow("panel file cannot be read") << -1 << true;
+}
+
+// Held back one folder ahead, with most of the tree still to do, the workers
+// end with the scan however it ends.
+void TestScanner::readAheadEndsWithTheScan() {
+    QFETCH(int, stopAtYield);
+    QFETCH(bool, unreadablePanel);
+    for (int i = 0; i < 20; ++i)
+        panel(QStringLiteral("A%1/panel/panel.cfg").arg(i), {QStringLiteral("G%1").arg(i)});
+    if (unreadablePanel)
+        QVERIFY(QFile::link(disk + QStringLiteral("gone.cfg"), disk + QStringLiteral("A0/x.cfg")));
+    ReadAhead::setDefaultLimitsForTesting({.workers = 3, .folders = 1});
+
+    Recorder window;
+    window.stopAtYield = stopAtYield;
+    int workers = -1;
+    window.onYield = [&](int) {
+        ReadAhead::waitUntilIdleForTesting();
+        workers = ReadAhead::liveWorkersForTesting();
+    };
+    try {
+        ScanPanelFolder(window, aircraft, false);
+        QVERIFY(stopAtYield < 0 && !unreadablePanel);
+    } catch (const Stopped&) {
+        QVERIFY(stopAtYield > 0);
+    } catch (const platform::Error&) {
+        QVERIFY(unreadablePanel);
+    }
+    QCOMPARE(workers, 3);
+    QCOMPARE(ReadAhead::liveWorkersForTesting(), 0);
+    // Never more than one folder ahead of the folders the scan listed.
+    QVERIFY(ReadAhead::lastCountsForTesting().folders <= window.with("msg:").size() + 1);
 }
 
 QTEST_GUILESS_MAIN(TestScanner)
