@@ -110,6 +110,10 @@ int writeReplacing(const QString& folder, const QString& name, const QByteArray&
 // on Windows it reads them); `bytes` receives how many that was.
 int warmFile(const QString& path, qint64 most, qint64& bytes);
 
+// How many blocks the calling thread has had read from storage so far, or -1
+// where the system does not tell (Windows).
+qint64 blocksReadByThisThread();
+
 int removeFile(const QString& path);
 int makeFolder(const QString& path);
 

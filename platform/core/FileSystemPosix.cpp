@@ -9,6 +9,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -331,6 +332,13 @@ int warmFile(const QString& path, qint64 most, qint64& bytes) {
         bytes > 0 ? ::posix_fadvise(fd, 0, static_cast<off_t>(bytes), POSIX_FADV_WILLNEED) : 0;
     ::close(fd);
     return err;
+}
+
+qint64 blocksReadByThisThread() {
+    rusage usage{};
+    if (::getrusage(RUSAGE_THREAD, &usage) != 0)
+        return -1;
+    return static_cast<qint64>(usage.ru_inblock);
 }
 
 int removeFile(const QString& path) {

@@ -122,6 +122,10 @@ int warmFile(const QString& path, qint64 most, qint64& bytes) {
     return 0;
 }
 
+qint64 blocksReadByThisThread() {
+    return -1;
+}
+
 int removeFile(const QString& path) {
     return static_cast<int>(win32::removeFile(native(path)));
 }

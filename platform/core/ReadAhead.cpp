@@ -33,6 +33,19 @@ constexpr qsizetype kEntriesPerTask = 128;
 // How often a worker held back by the limits looks whether the walker has
 // moved on.
 constexpr auto kPoll = std::chrono::milliseconds(1);
+// Workers at work at the start. Each task that had to wait for the disk
+// doubles them, up to every worker; each run of kFastRun tasks that found
+// everything in memory halves them, down to one: when the tree is in memory
+// already, the workers would only take the processors from the walker.
+constexpr int kFirstActive = 2;
+constexpr int kFastRun = 16;
+// After this many tasks in a row that found everything in memory, the
+// installation is taken to be in memory: the workers stop, as the walker
+// would not gain what they cost.
+constexpr int kInMemory = 64;
+// Where the system does not say whether a thread's task read from the disk,
+// a task that took this long did.
+constexpr auto kSlowTask = std::chrono::microseconds(200);
 
 bool isSep(QChar c) {
 #ifdef _WIN32
@@ -186,16 +199,16 @@ public:
             std::lock_guard registry(registryMutex());
             live().push_back(this);
         }
+        workers_ = workers;
+        started_ = true;
+        std::lock_guard lock(mutex_);
         threads_.reserve(size_t(workers));
-        for (int i = 0; i < workers; ++i) {
-            g_liveWorkers.fetch_add(1);
-            threads_.emplace_back([this, i] { work(i); });
-        }
+        grow(std::min(workers, kFirstActive));
     }
 
     ~ReadAheadPool() { stop(); }
 
-    bool running() const { return !threads_.empty(); }
+    bool running() const { return started_; }
 
     void addTree(const QString& root, const TreeRules& rules) {
         std::lock_guard lock(mutex_);
@@ -206,7 +219,7 @@ public:
         task.path = root;
         task.rules = int(rules_.size()) - 1;
         folders_.push(std::move(task));
-        wake_.notify_all();
+        wakeSome();
     }
 
     void addFolders(const QString& parent, const QString& name, const QString& suffix) {
@@ -217,21 +230,23 @@ public:
         task.name = name;
         task.paths = {upperCase(suffix)};
         flat_.push_back(std::move(task));
-        wake_.notify_all();
+        wakeSome();
     }
 
     void stop() {
+        std::vector<std::thread> threads;
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
+            threads.swap(threads_); // no worker starts another from now on
         }
         wake_.notify_all();
         idle_.notify_all();
-        if (threads_.empty())
-            return;
-        for (std::thread& t : threads_)
+        for (std::thread& t : threads)
             t.join();
-        threads_.clear();
+        if (!started_ || stopped_)
+            return;
+        stopped_ = true;
         {
             std::lock_guard registry(registryMutex());
             std::erase(live(), this);
@@ -271,6 +286,8 @@ private:
         return bytesWarmed_ < read + limits_.bytes;
     }
     bool canTake() const {
+        if (inMemory_)
+            return false;
         return !flat_.empty() || (!folders_.empty() && folderRoom()) ||
                (!files_.empty() && byteRoom());
     }
@@ -282,6 +299,8 @@ private:
     // leave room, and always first for worker 0 so that they are warm when
     // the walk of the trees ends.
     Take take(int worker, Task& out) {
+        if (inMemory_)
+            return Take::Nothing;
         if (worker == 0 && !flat_.empty()) {
             out = std::move(flat_.front());
             flat_.pop_front();
@@ -310,32 +329,93 @@ private:
     void work(int worker) {
         std::unique_lock lock(mutex_);
         while (!stopping_) {
-            Task task;
-            const Take taken = take(worker, task);
-            if (taken == Take::Taken) {
-                ++busy_;
-                lock.unlock();
-                run(task);
-                lock.lock();
-                --busy_;
-                idle_.notify_all();
-                continue;
+            Take taken = Take::Nothing;
+            if (busy_ < active_) {
+                Task task;
+                taken = take(worker, task);
+                if (taken == Take::Taken) {
+                    ++busy_;
+                    lock.unlock();
+                    const qint64 blocks = os::blocksReadByThisThread();
+                    const auto start = std::chrono::steady_clock::now();
+                    run(task);
+                    const bool waited = blocks >= 0
+                                            ? os::blocksReadByThisThread() > blocks
+                                            : std::chrono::steady_clock::now() - start > kSlowTask;
+                    lock.lock();
+                    --busy_;
+                    adapt(waited);
+                    idle_.notify_all();
+                    continue;
+                }
             }
             idle_.notify_all();
             if (taken == Take::HeldBack && !polling_) {
                 // One worker looks now and then whether the walker has moved
-                // on; the others sleep until there is something to do.
+                // on; the others sleep until they are needed.
                 polling_ = true;
                 wake_.wait_for(lock, kPoll);
                 polling_ = false;
-                if (canTake())
-                    wake_.notify_all();
+                wakeSome();
             } else {
+                ++sleepers_;
                 wake_.wait(lock);
+                --sleepers_;
             }
         }
         lock.unlock();
         g_liveWorkers.fetch_sub(1);
+    }
+
+    // Under mutex_: wakes as many sleeping workers as may start a task now,
+    // and no more; each wakes the next when it finds work beside its own.
+    void wakeSome() {
+        if (!canTake())
+            return;
+        const int n = std::min(sleepers_, active_ - busy_);
+        for (int i = 0; i < n; ++i)
+            wake_.notify_one();
+    }
+
+    // Under mutex_: `active` workers may be busy at once; threads are started
+    // only when that many are first needed.
+    void grow(int active) {
+        active_ = active;
+        while (!stopping_ && int(threads_.size()) < active_) {
+            const int index = int(threads_.size());
+            g_liveWorkers.fetch_add(1);
+            try {
+                threads_.emplace_back([this, index] { work(index); });
+            } catch (...) {
+                // The system gives no more threads: the ones there are do
+                // the work (none: nothing is read ahead).
+                g_liveWorkers.fetch_sub(1);
+                workers_ = std::max(1, int(threads_.size()));
+                active_ = workers_;
+                return;
+            }
+        }
+    }
+
+    // Under mutex_: more workers while the disk is read, fewer while it is not.
+    void adapt(bool waited) {
+        if (waited) {
+            fastRun_ = 0;
+            if (active_ < workers_) {
+                grow(std::min(workers_, active_ * 2));
+                wakeSome();
+            }
+            return;
+        }
+        ++fastRun_;
+        if (fastRun_ % kFastRun == 0)
+            active_ = std::max(1, active_ / 2);
+        if (fastRun_ >= kInMemory && !inMemory_) {
+            inMemory_ = true;
+            folders_ = Heap();
+            files_ = Heap();
+            flat_.clear();
+        }
     }
 
     // Whether this operation is one the test seam makes fail.
@@ -414,7 +494,7 @@ private:
         }
         if (!any)
             ++counts_.failures;
-        wake_.notify_all();
+        wakeSome();
     }
 
     void listTreeFolder(const Task& task) {
@@ -455,7 +535,7 @@ private:
         ++counts_.folders;
         for (Task& t : next)
             (t.kind == Task::Folder ? folders_ : files_).push(std::move(t));
-        wake_.notify_all();
+        wakeSome();
     }
 
     void warmFile(const Task& task) {
@@ -491,7 +571,7 @@ private:
         }
         if (!look.paths.isEmpty())
             flat_.push_back(std::move(look));
-        wake_.notify_all();
+        wakeSome();
     }
 
     void look(const Task& task) {
@@ -530,6 +610,13 @@ private:
     qint64 foldersStarted_ = 0;
     qint64 bytesWarmed_ = 0;
     int busy_ = 0;
+    int workers_ = 0;
+    int active_ = 0; // how many may be busy at once
+    int fastRun_ = 0;
+    int sleepers_ = 0;
+    bool started_ = false;
+    bool stopped_ = false;
+    bool inMemory_ = false;
     bool polling_ = false;
     bool stopping_ = false;
     ReadAhead::Counts counts_;

@@ -55,6 +55,7 @@ private Q_SLOTS:
     void failuresAreCountedNeverThrown_data();
     void failuresAreCountedNeverThrown();
     void stopEndsEveryWorker();
+    void stopsOverATreeInMemory();
     void switchedOffStartsNoWorker();
 };
 
@@ -164,13 +165,25 @@ void TestReadAhead::stopEndsEveryWorker() {
     fs::ReadAhead ahead(Limits{.workers = 3, .folders = 1});
     ahead.warmTree(root, panelRules());
     fs::ReadAhead::waitUntilIdleForTesting();
-    QCOMPARE(fs::ReadAhead::liveWorkersForTesting(), 3);
+    QVERIFY(fs::ReadAhead::liveWorkersForTesting() > 0);
     QCOMPARE(ahead.counts().folders, 1);
     ahead.stop();
     QCOMPARE(fs::ReadAhead::liveWorkersForTesting(), 0);
     walkerStep(); // room again, but nobody to use it
     QCOMPARE(ahead.counts().folders, 1);
     QCOMPARE(fs::ReadAhead::lastCountsForTesting().folders, 1);
+}
+
+// The tree was just written, so it is in memory: the workers would only take
+// the processors from the walker, and soon leave the rest of it alone.
+void TestReadAhead::stopsOverATreeInMemory() {
+    const QString wide = top + QStringLiteral("Wide/");
+    for (int i = 0; i < 200; ++i)
+        QVERIFY(QDir().mkpath(wide + QString::number(i)));
+    fs::ReadAhead ahead(Limits{.workers = 4});
+    ahead.warmTree(wide, panelRules());
+    fs::ReadAhead::waitUntilIdleForTesting();
+    QVERIFY2(ahead.counts().folders < 100, qPrintable(QString::number(ahead.counts().folders)));
 }
 
 void TestReadAhead::switchedOffStartsNoWorker() {
