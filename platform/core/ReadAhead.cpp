@@ -1,5 +1,6 @@
 #include "ReadAhead.h"
 
+#include "FileSystem.h"
 #include "FileSystemOs.h"
 #include "Paths.h"
 

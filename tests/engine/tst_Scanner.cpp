@@ -478,13 +478,26 @@ void TestScanner::readAheadChangesNothing() {
         findMode ? ResetForFind() : ResetForScan();
         Recorder window;
         window.onYield = [](int) { ReadAhead::waitUntilIdleForTesting(); };
-        ScanPanelFolder(window, aircraft, findMode);
+        ScanAircraftFolders(window, sim, findMode);
         LoadInstalledGauges(window, sim);
         if (findMode)
             FindMissingGauges(window);
         else
             MarkUnusedGauges(window, sim);
-        return QList<QStringList>{colGauUsed, colGauPanel, cGau.mid(0, nGau + 1), colGauMissing,
+        QStringList panels; // which panels name each used name
+        for (const QList<int>& named : colGauPanels) {
+            QStringList numbers;
+            for (int k : named)
+                numbers << QString::number(k);
+            panels << numbers.join(u',');
+        }
+        return QList<QStringList>{colGauUsed,
+                                  colGauPanel,
+                                  colPanelFiles,
+                                  panels,
+                                  cGau.mid(0, nGau + 1),
+                                  cGauFile.mid(0, nGau + 1),
+                                  colGauMissing,
                                   window.log};
     };
     const QList<QStringList> alone = run(false);
