@@ -70,6 +70,13 @@ private:
 } // namespace
 
 unsigned long findEntry(const std::wstring& path, FileInfo& info) {
+    // The search takes these for wildcards and would answer with another
+    // entry (a panel naming "*" is no gauge that is installed); no name on
+    // disk can hold them.
+    const size_t lastSep = path.find_last_of(L"\\/");
+    if (path.find_first_of(L"*?<>\"", lastSep == std::wstring::npos ? 0 : lastSep + 1) !=
+        std::wstring::npos)
+        return ERROR_INVALID_NAME;
     WIN32_FIND_DATAW data;
     const std::wstring sys = sysPath(path);
     const HANDLE find = FindFirstFileW(sys.c_str(), &data);

@@ -18,7 +18,8 @@ struct FileInfo {
     unsigned long long size = 0;
 };
 
-// The entry `path` names (no wildcards), with its spelling on disk.
+// The entry `path` names, with its spelling on disk. A last name with the
+// search's wildcard characters (* ? < > ") gives ERROR_INVALID_NAME.
 unsigned long findEntry(const std::wstring& path, FileInfo& info);
 
 // Every entry of `folder` except "." and "..".

@@ -333,6 +333,15 @@ void testEntries() {
              static_cast<unsigned long>(ERROR_FILE_NOT_FOUND));
     CHECK_EQ(findEntry(base + L"\\nothing\\nothing.gau", info),
              static_cast<unsigned long>(ERROR_PATH_NOT_FOUND));
+    // A name from a panel line is looked up as written: what the system's
+    // search takes for wildcards finds no other entry.
+    for (const wchar_t* name :
+         {L"*", L"*.GAU", L"Cessna?72.GAU", L"Cessna<", L"Cessna172.GA>", L"Cessna172\"GAU"}) {
+        info = FileInfo{};
+        const unsigned long err = findEntry(base + L"\\Entries\\" + name, info);
+        check(err != 0 && info.name.empty(), "wildcards match nothing", __LINE__,
+              narrow(name) + " found " + narrow(info.name));
+    }
 
     section = "attributes";
     CHECK(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_HIDDEN));
