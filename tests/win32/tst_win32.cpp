@@ -475,6 +475,47 @@ void testCopy() {
     CHECK(readWhole(dst + L"\\Radio2.gau") == newer);
 }
 
+// A file written whole under a temporary name, then given its own.
+void testNewFiles() {
+    section = "new files";
+    const std::wstring folder = base + L"\\new " + std::wstring(250, L'N'); // past MAX_PATH
+    const std::wstring target = folder + L"\\MISSINGGAUGES.TXT";
+    CHECK_EQ(makeFolder(folder), 0ul);
+    for (const char* text : {"first\r\n", "second\r\n"}) {
+        std::intptr_t handle = -1;
+        std::wstring temp;
+        CHECK_EQ(createTempFile(folder, handle, temp), 0ul);
+        const std::wstring name = temp.substr(temp.find_last_of(L'\\') + 1);
+        check(name.size() == 16 && name.rfind(L"~bsw", 0) == 0 && name.substr(12) == L".tmp",
+              "a short temporary name", __LINE__, narrow(name));
+        CHECK((GetFileAttributesW(temp.c_str()) & FILE_ATTRIBUTE_HIDDEN) != 0);
+        CHECK_EQ(writeAll(handle, text, static_cast<long long>(std::string(text).size())), 0ul);
+        CHECK_EQ(commitTempFile(handle, temp, target), 0ul);
+        CHECK_EQ(handle, std::intptr_t(-1));
+        CHECK_EQ(readWhole(target), std::string(text));
+        CHECK(names(folder) == std::vector<std::wstring>{L"MISSINGGAUGES.TXT"});
+    }
+    FileInfo info;
+    CHECK_EQ(findEntry(target, info), 0ul);
+    CHECK(!info.hidden);
+
+    // Without replacing, the file there stays and so does the temporary one
+    // (its owner removes it).
+    std::intptr_t handle = -1;
+    std::wstring temp;
+    CHECK_EQ(createTempFile(folder, handle, temp), 0ul);
+    CHECK_EQ(writeAll(handle, "third", 5), 0ul);
+    CHECK_EQ(commitTempFile(handle, temp, target, false),
+             static_cast<unsigned long>(ERROR_ALREADY_EXISTS));
+    CHECK_EQ(readWhole(target), std::string("second\r\n"));
+    CHECK_EQ(removeFile(temp), 0ul);
+    CHECK(names(folder) == std::vector<std::wstring>{L"MISSINGGAUGES.TXT"});
+
+    CHECK_EQ(createTempFile(base + L"\\nothing", handle, temp),
+             static_cast<unsigned long>(ERROR_PATH_NOT_FOUND));
+    CHECK_EQ(handle, std::intptr_t(-1));
+}
+
 // A file only added to: created when missing, each write at its end.
 void testAppending() {
     const std::wstring path = base + L"\\append.txt";
@@ -765,6 +806,7 @@ int wmain(int argc, wchar_t** argv) {
     testMessages();
     testCopy();
     testAppending();
+    testNewFiles();
     testNames();
     testEditor(self);
     testConsole(self);
