@@ -1,6 +1,7 @@
 #include "frmAbout.h"
 
 #include "AboutInfo.h"
+#include "Colours.h"
 #include "Fonts.h"
 
 #include <QLabel>
@@ -26,12 +27,14 @@ protected:
     }
 };
 
+// Black on a light palette; on a dark one a grey light enough to read.
 QLabel* blackLabel(const QString& text, QWidget* parent, const char* name) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setTextFormat(Qt::PlainText);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::WindowText,
+                     app::textColourOn(Qt::black, palette, palette.color(QPalette::Window)));
     label->setPalette(palette);
     return label;
 }

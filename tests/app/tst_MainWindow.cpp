@@ -487,9 +487,10 @@ void MainWindowTest::statusColoursReadOnThePalette_data() {
     QTest::newRow("just dark") << QColor(100, 100, 100) << QColor(80, 80, 80);
 }
 
-// A light palette keeps the window's own blue, dark red and white frame; a
-// dark one gets the same hues, readable against the window, and its base
-// colour for the frame. A palette changed while the window is open counts.
+// A light palette keeps the window's own blue, dark red and white frame and
+// the About window's black; a dark one gets the same hues, readable against
+// the window, and its base colour for the frame. A palette changed while the
+// main window is open counts.
 void MainWindowTest::statusColoursReadOnThePalette() {
     QFETCH(QColor, window);
     QFETCH(QColor, base);
@@ -499,6 +500,10 @@ void MainWindowTest::statusColoursReadOnThePalette() {
     palette.setColor(QPalette::Window, window);
     palette.setColor(QPalette::Base, base);
     form.setPalette(palette);
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(palette);
+    frmAbout about;
+    QApplication::setPalette(before);
 
     const bool dark = window.lightness() < 128;
     struct Case {
@@ -506,7 +511,8 @@ void MainWindowTest::statusColoursReadOnThePalette() {
         QColor design;
     };
     for (const Case& c :
-         {Case{form.lblSpace, QColor(0, 0, 255)}, Case{form.lblMsgBottom, QColor(192, 0, 0)}}) {
+         {Case{form.lblSpace, QColor(0, 0, 255)}, Case{form.lblMsgBottom, QColor(192, 0, 0)},
+          Case{about.lblTitle, QColor(0, 0, 0)}, Case{about.Label1, QColor(0, 0, 0)}}) {
         const QColor shown = c.widget->palette().color(QPalette::WindowText);
         const QString what = c.widget->objectName() + QStringLiteral(" ") + shown.name();
         QCOMPARE(c.widget->palette().color(QPalette::Window), window);
