@@ -31,6 +31,8 @@ QStringList argumentsBeforeTheApplication(int argc, char* argv[]) {
 
 int runWindow() {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/brimstow.png")));
+    // The desktop matches the window to its menu entry by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral(BRIMSTOW_APP_ID));
     MainForm form;
     commands::connectCommands(form);
     form.Load();

@@ -5,13 +5,17 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev help2man
   fonts-liberation2
   xvfb xauth
 )
 if [[ "${1:-}" == "--bench" ]]; then
   # The benchmark's second pipeline peer.
   packages+=(ripgrep)
+fi
+if [[ "${1:-}" == "--package" || "${1:-}" == "--ci" ]]; then
+  # The Debian package: its dependencies from the binary, and its checks.
+  packages+=(dpkg-dev file desktop-file-utils appstream lintian)
 fi
 if [[ "${1:-}" == "--ci" ]]; then
   # Cross-compile check of the Windows-only files and their tests under Wine
