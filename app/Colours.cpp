@@ -34,16 +34,27 @@ double contrastRatio(const QColor& a, const QColor& b) {
 }
 
 QColor textColourOn(const QColor& design, const QPalette& palette, const QColor& background) {
-    if (!isDark(palette))
+    if (!isDark(palette) || contrastRatio(design, background) >= kReadableContrast)
         return design;
     const QColor hsl = design.toHsl();
-    QColor shade = design;
+    auto shade = [&hsl](int lightness) {
+        return QColor::fromHsl(hsl.hslHue(), hsl.hslSaturation(), lightness).toRgb();
+    };
+    // Lighter first, as dark themes draw text; a mid grey window may need
+    // a darker shade instead.
     for (int lightness = hsl.lightness(); lightness <= 255; ++lightness) {
-        shade = QColor::fromHsl(hsl.hslHue(), hsl.hslSaturation(), lightness).toRgb();
-        if (contrastRatio(shade, background) >= kReadableContrast)
-            break;
+        if (contrastRatio(shade(lightness), background) >= kReadableContrast)
+            return shade(lightness);
     }
-    return shade;
+    for (int lightness = hsl.lightness(); lightness >= 0; --lightness) {
+        if (contrastRatio(shade(lightness), background) >= kReadableContrast)
+            return shade(lightness);
+    }
+    // No shade reads at 4.5 : 1 (impossible for any colour): the one that
+    // reads best.
+    const QColor white = shade(255);
+    const QColor black = shade(0);
+    return contrastRatio(white, background) >= contrastRatio(black, background) ? white : black;
 }
 
 } // namespace app

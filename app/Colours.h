@@ -14,9 +14,9 @@ bool isDark(const QPalette& palette);
 // by their relative luminance.
 double contrastRatio(const QColor& a, const QColor& b);
 
-// `design` itself on a light palette's window; on a dark one the same hue,
-// made lighter until its text reads at 4.5 : 1 against `background` (or as
-// far as lightness goes when no shade of it does).
+// `design` itself on a light palette, or where it reads at 4.5 : 1 against
+// `background`; otherwise, on a dark palette, the nearest lighter shade of
+// its hue that does, else the nearest darker one.
 QColor textColourOn(const QColor& design, const QPalette& palette, const QColor& background);
 
 } // namespace app

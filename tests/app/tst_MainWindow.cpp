@@ -485,6 +485,8 @@ void MainWindowTest::statusColoursReadOnThePalette_data() {
     QTest::newRow("black") << QColor(0, 0, 0) << QColor(20, 20, 20);
     QTest::newRow("dark blue-grey") << QColor(49, 54, 59) << QColor(35, 38, 41);
     QTest::newRow("just dark") << QColor(100, 100, 100) << QColor(80, 80, 80);
+    QTest::newRow("mid grey, too light for light text")
+        << QColor(120, 120, 120) << QColor(100, 100, 100);
 }
 
 // A light palette keeps the window's own blue, dark red and white frame and
