@@ -24,12 +24,6 @@ namespace {
 
 namespace fs = platform::fs;
 
-const QStringList kCommands = {QStringLiteral("scan"), QStringLiteral("find"),
-                               QStringLiteral("clean")};
-// Options that take a value, so that a value is never taken for a command.
-const QStringList kValued = {QStringLiteral("--sim"), QStringLiteral("--program"),
-                             QStringLiteral("--backup"), QStringLiteral("--prefix")};
-
 struct UsageError {
     QString text;
 };
@@ -173,21 +167,6 @@ QStringList arguments(int argc, char* argv[]) {
 #endif
 }
 
-bool isCommand(const QStringList& arguments) {
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments.at(i);
-        if (argument == QLatin1String("--"))
-            return false;
-        if (kValued.contains(argument)) {
-            ++i;
-            continue;
-        }
-        if (!argument.startsWith(u'-'))
-            return kCommands.contains(argument);
-    }
-    return false;
-}
-
 void addOptions(QCommandLineParser& parser) {
     parser.addOptions({
         {QStringLiteral("sim"),
@@ -227,42 +206,6 @@ int runCommand(const QCommandLineParser& parser, const QString& command) {
     platform::win32::attachParentConsole();
 #endif
     return reported([&] { return runChecked(parser, command); });
-}
-
-int run(const QStringList& arguments) {
-#ifdef _WIN32
-    platform::win32::attachParentConsole();
-#endif
-    return reported([&] {
-        QCommandLineParser parser;
-        parser.addOptions({
-            {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")},
-            {{QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("Show the version.")},
-            {QStringLiteral("prefix"), QStringLiteral("The Wine prefix."), QStringLiteral("DIR")},
-        });
-        addOptions(parser);
-        if (!parser.parse(arguments))
-            throw UsageError{parser.errorText()};
-        if (parser.isSet(QStringLiteral("help"))) {
-            terminal::writeOut(QStringLiteral("Usage: brimstow [scan|find|clean] [options]\n\n") +
-                               commandsHelp() + u'\n' + parser.helpText().section(u'\n', 2));
-            return int(kDone);
-        }
-        if (parser.isSet(QStringLiteral("version"))) {
-            terminal::writeOut(QStringLiteral("Brimstow ") +
-                               QCoreApplication::applicationVersion() + u'\n');
-            return int(kDone);
-        }
-        const QStringList positional = parser.positionalArguments();
-        if (positional.isEmpty() || !kCommands.contains(positional.first()))
-            throw UsageError{QStringLiteral("no command given")};
-        if (positional.size() > 1)
-            throw UsageError{QStringLiteral("unexpected argument '%1'").arg(positional.at(1))};
-        if (parser.isSet(QStringLiteral("prefix")))
-            qputenv("WINEPREFIX",
-                    fs::toNative(absoluteFolder(parser.value(QStringLiteral("prefix")))));
-        return runChecked(parser, positional.first());
-    });
 }
 
 } // namespace console

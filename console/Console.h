@@ -11,21 +11,14 @@ namespace console {
 // that are not UTF-8 (a folder's name) are kept as the file layer keeps them.
 QStringList arguments(int argc, char* argv[]);
 
-// Whether the arguments (program name first) name a command, so the
-// executable runs it without a window.
-bool isCommand(const QStringList& arguments);
-
 // The options of the commands, for the program's one parser, and the
 // section of its help that lists the commands.
 void addOptions(QCommandLineParser& parser);
 QString commandsHelp();
 
 // Runs `command` ("scan", "find" or "clean") with the options the parser
-// read (the Wine prefix already chosen) and returns the exit code.
-int runCommand(const QCommandLineParser& parser, const QString& command);
-
-// Runs the command the arguments name and returns the exit code: 0 done,
+// read (the Wine prefix already chosen) and returns the exit code: 0 done,
 // 1 an error, 2 a usage error. Needs a QCoreApplication; creates no widget.
-int run(const QStringList& arguments);
+int runCommand(const QCommandLineParser& parser, const QString& command);
 
 } // namespace console
