@@ -41,8 +41,10 @@ Expected expectedNames(QByteArray bytes) {
         const QByteArray line = bytes.mid(pos, end - pos);
         if (!line.startsWith(';')) {
             ++want.count;
+            // A line longer than any gauge name is kept to its first 256
+            // characters.
             if (want.exact)
-                want.names << platform::upperCase(QString::fromLatin1(line));
+                want.names << platform::upperCase(QString::fromLatin1(line.left(256)));
         }
         pos = end;
         if (pos < bytes.size() && bytes[pos] == '\r')
