@@ -201,10 +201,15 @@ QString commandsHelp() {
         "Exit status: 0 done, 1 an error, 2 a usage error.\n");
 }
 
-int runCommand(const QCommandLineParser& parser, const QString& command) {
+void attachTerminal() {
 #ifdef _WIN32
-    platform::win32::attachParentConsole();
+    static const bool attached = platform::win32::attachParentConsole();
+    (void)attached;
 #endif
+}
+
+int runCommand(const QCommandLineParser& parser, const QString& command) {
+    attachTerminal();
     return reported([&] { return runChecked(parser, command); });
 }
 

@@ -11,6 +11,11 @@ namespace console {
 // that are not UTF-8 (a folder's name) are kept as the file layer keeps them.
 QStringList arguments(int argc, char* argv[]);
 
+// On Windows, where Brimstow has no console of its own, attaches the
+// standard streams to the console of the process that started it (once;
+// later calls do nothing). Elsewhere it does nothing.
+void attachTerminal();
+
 // The options of the commands, for the program's one parser, and the
 // section of its help that lists the commands.
 void addOptions(QCommandLineParser& parser);

@@ -56,6 +56,9 @@ int main(int argc, char* argv[]) {
     std::unique_ptr<QCoreApplication> app;
     if (!parsed || commandLine.needsNoWindow()) {
         app = std::make_unique<QCoreApplication>(argc, argv);
+        // Help, version and usage errors are written to the console the
+        // user typed them in, also on Windows.
+        console::attachTerminal();
     } else {
         app = std::make_unique<QApplication>(argc, argv);
         commandLine.parse(console::arguments(argc, argv));
