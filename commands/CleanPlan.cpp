@@ -34,6 +34,38 @@ bool sameFile(const QString& a, const QString& b) {
     return !id.isEmpty() && id == fs::folderIdentity(folderOf(b));
 }
 
+// `wanted` with " (n)" before its extension: "A.GAU" -> "A (2).GAU".
+QString versioned(const QString& wanted, int n) {
+    const qsizetype sep = wanted.lastIndexOf(kSep);
+    const qsizetype dot = wanted.lastIndexOf(QLatin1Char('.'));
+    const qsizetype cut = dot > sep ? dot : wanted.size();
+    return wanted.left(cut) + QStringLiteral(" (%1)").arg(n) + wanted.mid(cut);
+}
+
+// Where the copy of `source` goes: `wanted` or its first version that no
+// earlier copy of this Clean takes and that is free, in any letter case, or
+// holds the same bytes (which the copy then replaces). `taken` holds the
+// upper-cased targets planned so far.
+QString backupTarget(const QString& name, const QString& source, const QString& wanted,
+                     const QString& backupFolder, const QSet<QString>& taken) {
+    for (int n = 1;; ++n) {
+        const QString candidate = n == 1 ? wanted : versioned(wanted, n);
+        fs::requireNameFits(candidate, QStringLiteral("Cannot back up %1 to").arg(name));
+        const QString existing = fs::resolvePath(candidate);
+        if (taken.contains(platform::upperCase(existing.isEmpty() ? candidate : existing)))
+            continue;
+        if (existing.isEmpty())
+            return candidate;
+        if (sameFile(existing, source))
+            throw platform::Error(EINVAL,
+                                  QStringLiteral("Cannot back up %1 into the folder it is in: %2")
+                                      .arg(name, platform::displayPath(backupFolder)));
+        // A folder in the way is named by the copy's own error.
+        if (fs::isFolder(existing) || fs::sameContents(existing, source))
+            return existing;
+    }
+}
+
 } // namespace
 
 QString gaugeFilePath(const QString& simulatorPath, const QString& name) {
@@ -68,29 +100,14 @@ QList<CleanItem> planClean(const QList<CheckedGauge>& checked, const QString& si
 
         if (backup) {
 #ifdef _WIN32
-            item.backup = backupFolder + kSep + gauge.name + QStringLiteral(".GAU");
-            const QString existing = fs::resolvePath(item.backup);
-            const QString key = platform::upperCase(existing.isEmpty() ? item.backup : existing);
+            const QString wanted = backupFolder + kSep + gauge.name + QStringLiteral(".GAU");
 #else
             // The copy keeps the file's own name, so twins get copies of
-            // their own; the target is that exact name.
-            item.backup = backupFolder + kSep + nameOf(item.source);
-            QString existing;
-            try {
-                existing = fs::exactEntryPath(item.backup, QString());
-            } catch (const platform::Error&) {
-                // No file of that name yet.
-            }
-            const QString key = existing.isEmpty() ? item.backup : existing;
+            // their own.
+            const QString wanted = backupFolder + kSep + nameOf(item.source);
 #endif
-            if (!existing.isEmpty() && sameFile(existing, item.source))
-                throw platform::Error(
-                    EINVAL, QStringLiteral("Cannot back up %1 into the folder it is in: %2")
-                                .arg(gauge.name, platform::displayPath(backupFolder)));
-            if (targets.contains(key))
-                throw platform::Error(EEXIST, QStringLiteral("Two gauges would be backed up to %1")
-                                                  .arg(platform::displayPath(item.backup)));
-            targets.insert(key);
+            item.backup = backupTarget(gauge.name, item.source, wanted, backupFolder, targets);
+            targets.insert(platform::upperCase(item.backup));
         }
         items.append(item);
     }
@@ -118,15 +135,15 @@ QList<CleanItem> planClean(const QStringList& checkedNames, const QString& simul
     return planClean(checked, simulatorPath, backupFolder);
 }
 
-void backUpGauges(GauWindow& window, const QList<CleanItem>& items) {
-    for (const CleanItem& item : items) {
+void backUpGauges(GauWindow& window, QList<CleanItem>& items) {
+    for (CleanItem& item : items) {
         if (item.backup.isEmpty())
             continue;
         window.setMsg(QStringLiteral("Saving gauge ") + item.name);
 #ifdef _WIN32
-        fs::copyFile(item.source, item.backup);
+        item.copied = fs::copyFile(item.source, item.backup);
 #else
-        fs::copyFileToExactName(item.source, item.backup);
+        item.copied = fs::copyFileToExactName(item.source, item.backup);
 #endif
     }
 }
@@ -135,6 +152,10 @@ void deleteGauges(GauWindow& window, const QList<CleanItem>& items,
                   const std::function<void(const CleanItem&)>& deleted) {
     for (const CleanItem& item : items) {
         window.setMsg(QStringLiteral("Deleting gauge ") + item.name);
+        // Rewritten since its copy was made: deleting it would lose what
+        // the copy does not hold.
+        if (item.copied.known())
+            fs::checkUnchanged(item.source, item.copied);
         if (fs::attributes(item.source) & fs::attrReadOnly)
             fs::setAttributes(item.source, fs::attrNormal);
         fs::deleteFile(item.source);

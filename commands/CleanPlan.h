@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/GauWindow.h"
+#include "platform/core/FileSystem.h"
 
 #include <QList>
 #include <QString>
@@ -25,6 +26,9 @@ struct CleanItem {
     QString source; // the file on disk, as resolved
     QString backup; // "" when backup is off
     qint64 bytes = 0;
+    // The source as its backup copy found it; checked again just before the
+    // delete. Unknown with backup off: there is nothing to compare.
+    platform::fs::FileIdentity copied;
 };
 
 // The gauge file of a list item as the simulator folder names it (the file
@@ -38,8 +42,12 @@ QString gaugeFilePath(const QString& simulatorPath, const QString& name);
 // copy keeps the gauge file's own name on Linux (NAME.GAU on Windows).
 // Throws platform::Error, before anything is copied or deleted, when a gauge
 // file is gone, when a backup copy would land on its own source (the GAUGES
-// folder chosen as backup folder) or when two gauges would be backed up to
-// one file.
+// folder chosen as backup folder) or when the name its copy needs is too
+// long. When a file of the copy's name (in any letter case) with other bytes
+// is in the backup folder, or is another gauge's copy in this Clean, the
+// copy takes the first of "NAME (2).GAU", "NAME (3).GAU", ... that is free
+// or holds the same bytes: an older copy is never replaced by other
+// contents, and never moves.
 QList<CleanItem> planClean(const QList<CheckedGauge>& checked, const QString& simulatorPath,
                            const QString& backupFolder);
 // The same for list texts alone: each name stands for every file the latest
@@ -49,14 +57,15 @@ QList<CleanItem> planClean(const QStringList& checkedNames, const QString& simul
                            const QString& backupFolder);
 
 // The backup pass: copies every item that has a backup target, in order,
-// showing "Saving gauge NAME". Throws at the first failure, before any
-// delete.
-void backUpGauges(GauWindow& window, const QList<CleanItem>& items);
+// showing "Saving gauge NAME", and keeps what identifies each source. Throws
+// at the first failure, before any delete.
+void backUpGauges(GauWindow& window, QList<CleanItem>& items);
 
 // The delete pass: deletes every item's file in order, showing "Deleting
-// gauge NAME"; a read-only file is made writable first. Throws at the first
-// failure; the files before it are gone, the rest stay. `deleted` runs
-// right after each file is gone.
+// gauge NAME"; a read-only file is made writable first. A file that is no
+// longer the one its backup copy was made of is not deleted: that is the
+// error. Throws at the first failure; the files before it are gone, the rest
+// stay. `deleted` runs right after each file is gone.
 void deleteGauges(GauWindow& window, const QList<CleanItem>& items,
                   const std::function<void(const CleanItem&)>& deleted = {});
 

@@ -9,6 +9,7 @@
 #include <QStringEncoder>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace platform::fs {
 
@@ -585,7 +586,7 @@ qint64 fileLength(const QString& path) {
 
 namespace {
 
-void copyTo(const QString& from, const QString& to, bool exactName) {
+FileIdentity copyTo(const QString& from, const QString& to, bool exactName) {
     const QString what = QStringLiteral("Cannot copy %1 to").arg(displayPath(from));
     const QString source = resolve(from);
     if (source.isEmpty())
@@ -598,20 +599,22 @@ void copyTo(const QString& from, const QString& to, bool exactName) {
 
     const CopyFailure failure = g_copyFailure;
     g_copyFailure = CopyFailure{};
-    if (const int err =
-            os::copyReplacing(source, target.folder, target.name, failure.bytes, failure.err))
+    FileIdentity copied;
+    if (const int err = os::copyReplacing(source, target.folder, target.name, failure.bytes,
+                                          failure.err, true, &copied))
         throw os::failure(err, what, to);
     noteAdded(target.folder, target.name, false);
+    return copied;
 }
 
 } // namespace
 
-void copyFile(const QString& from, const QString& to) {
-    copyTo(from, to, false);
+FileIdentity copyFile(const QString& from, const QString& to) {
+    return copyTo(from, to, false);
 }
 
-void copyFileToExactName(const QString& from, const QString& to) {
-    copyTo(from, to, true);
+FileIdentity copyFileToExactName(const QString& from, const QString& to) {
+    return copyTo(from, to, true);
 }
 
 bool copyFileKeeping(const QString& from, const QString& to) {
@@ -640,6 +643,69 @@ void deleteFile(const QString& path) {
     QString folder, name;
     splitLast(resolved, folder, name);
     noteRemoved(folder, name);
+}
+
+void checkUnchanged(const QString& path, const FileIdentity& copied) {
+    const QString what = QStringLiteral("Cannot delete");
+    const QString resolved = existingOrThrow(path, what);
+    FileIdentity now;
+    if (const int err = os::identity(resolved, now))
+        throw Error::fromErrno(err, what, path);
+    if (!(now == copied))
+        throw Error::withReason(os::kChanged, what, path,
+                                QStringLiteral("The file changed after its backup copy was made"));
+}
+
+bool sameContents(const QString& a, const QString& b) {
+    const QString what = QStringLiteral("Cannot read");
+    const QString first = existingOrThrow(a, what);
+    const QString second = existingOrThrow(b, what);
+    if (fileLength(first) != fileLength(second))
+        return false;
+    os::ReadFile fa, fb;
+    if (const int err = fa.open(first))
+        throw os::failure(err, what, a);
+    if (const int err = fb.open(second))
+        throw os::failure(err, what, b);
+    constexpr qint64 kChunk = 1 << 16;
+    QByteArray ba(kChunk, Qt::Uninitialized), bb(kChunk, Qt::Uninitialized);
+    for (;;) {
+        int err = 0;
+        const qint64 na = fa.read(ba.data(), kChunk, err);
+        if (na < 0)
+            throw Error::fromErrno(err, what, a);
+        // Fill the same count from the second file (reads may come short).
+        qint64 nb = 0;
+        while (nb < na) {
+            const qint64 n = fb.read(bb.data() + nb, na - nb, err);
+            if (n < 0)
+                throw Error::fromErrno(err, what, b);
+            if (n == 0)
+                return false;
+            nb += n;
+        }
+        if (na == 0) {
+            char extra = 0;
+            const qint64 n = fb.read(&extra, 1, err);
+            if (n < 0)
+                throw Error::fromErrno(err, what, b);
+            return n == 0;
+        }
+        if (std::memcmp(ba.constData(), bb.constData(), size_t(na)) != 0)
+            return false;
+    }
+}
+
+void requireNameFits(const QString& path, const QString& what) {
+    QString folder, name;
+    splitLast(path, folder, name);
+#ifdef _WIN32
+    const qsizetype length = name.size();
+#else
+    const qsizetype length = toNative(name).size();
+#endif
+    if (length > 255)
+        throw Error::fromErrno(os::kNameTooLong, what, path);
 }
 
 void createFolder(const QString& path) {

@@ -99,6 +99,19 @@ QString resolvePath(const QString& path);
 // and the path, when no entry of that exact name exists.
 QString exactEntryPath(const QString& path, const QString& what);
 
+// What identifies a file as it is: on Linux device, inode, size and
+// modification time to the nanosecond; on Windows volume serial number, file
+// index, size and last-write time. A file replaced or written to since has
+// another identity.
+struct FileIdentity {
+    quint64 volume = 0;
+    quint64 file = 0;
+    qint64 size = -1; // -1: not known
+    qint64 modified = 0;
+    bool known() const { return size >= 0; }
+    bool operator==(const FileIdentity&) const = default;
+};
+
 // Identity of the real folder at `path` (same for every path or link that
 // reaches it), or "" when it is no folder.
 QString folderIdentity(const QString& path);
@@ -120,11 +133,14 @@ qint64 fileLength(const QString& path);
 // hidden while it is written, has a short name of fixed length whatever the
 // target's, and is on disk before it takes the target's name. The copy keeps the source's
 // permissions (attributes on Windows). Throws on any failure.
-void copyFile(const QString& from, const QString& to);
+//
+// Returns the source's identity as the open file told it once it was read
+// (a source written to meanwhile fails the copy), for checkUnchanged.
+FileIdentity copyFile(const QString& from, const QString& to);
 // The same, but an existing `to` is the entry of exactly that name as the
 // system finds it (on a file system that ignores case, one of another case;
 // on Linux's own file systems, only that name), never a twin found case-blind.
-void copyFileToExactName(const QString& from, const QString& to);
+FileIdentity copyFileToExactName(const QString& from, const QString& to);
 
 // Copies as copyFile does, but never replaces anything: false, and nothing
 // changed, when `to` exists in any letter case (also when it appears while
@@ -132,6 +148,19 @@ void copyFileToExactName(const QString& from, const QString& to);
 bool copyFileKeeping(const QString& from, const QString& to);
 
 void deleteFile(const QString& path); // throws on failure
+
+// Throws, saying that the file changed after its backup copy was made, when
+// the file at `path` is no longer the one `copied` identifies (replaced,
+// written to, its length or modification time changed).
+void checkUnchanged(const QString& path, const FileIdentity& copied);
+
+// Whether two existing files hold the same bytes. Throws when either cannot
+// be read.
+bool sameContents(const QString& a, const QString& b);
+
+// Throws "File name too long" for `path` when its last component is longer
+// than the system takes (255 bytes on Linux, 255 characters on Windows).
+void requireNameFits(const QString& path, const QString& what);
 // One level; throws on failure, also when an entry of that name (case-blind)
 // exists.
 void createFolder(const QString& path);

@@ -5,6 +5,7 @@
 // number (errno; GetLastError() on Windows).
 
 #include "Error.h"
+#include "FileSystem.h"
 
 #include <QList>
 #include <QString>
@@ -14,12 +15,13 @@ namespace platform::fs::os {
 
 // The error numbers the layer reports on its own.
 #ifdef _WIN32
-inline constexpr int kNotFound = 2;    // ERROR_FILE_NOT_FOUND
-inline constexpr int kExists = 183;    // ERROR_ALREADY_EXISTS
-inline constexpr int kAccess = 5;      // ERROR_ACCESS_DENIED
-inline constexpr int kIoError = 1117;  // ERROR_IO_DEVICE
-inline constexpr int kNotFolder = 267; // ERROR_DIRECTORY
-inline constexpr int kIsFolder = 5;    // ERROR_ACCESS_DENIED, as the system says
+inline constexpr int kNotFound = 2;      // ERROR_FILE_NOT_FOUND
+inline constexpr int kExists = 183;      // ERROR_ALREADY_EXISTS
+inline constexpr int kAccess = 5;        // ERROR_ACCESS_DENIED
+inline constexpr int kIoError = 1117;    // ERROR_IO_DEVICE
+inline constexpr int kNotFolder = 267;   // ERROR_DIRECTORY
+inline constexpr int kIsFolder = 5;      // ERROR_ACCESS_DENIED, as the system says
+inline constexpr int kNameTooLong = 206; // ERROR_FILENAME_EXCED_RANGE
 #else
 inline constexpr int kNotFound = ENOENT;
 inline constexpr int kExists = EEXIST;
@@ -27,18 +29,37 @@ inline constexpr int kAccess = EACCES;
 inline constexpr int kIoError = EIO;
 inline constexpr int kNotFolder = ENOTDIR;
 inline constexpr int kIsFolder = EISDIR;
+inline constexpr int kNameTooLong = ENAMETOOLONG;
 #endif
 
 // Returned, like an error number, for an entry that is neither a regular file
 // nor a folder (a FIFO, socket or device), which the layer never reads.
 inline constexpr int kNotPlainFile = -1;
 
+// Returned, like an error number, when a file was written to or replaced
+// while it was being copied, so the copy may not hold what it now holds.
+inline constexpr int kChangedWhileCopied = -2;
+// The number reported for a file that is not what it was.
+#ifdef _WIN32
+inline constexpr int kChanged = 1223; // ERROR_CANCELLED
+#else
+inline constexpr int kChanged = ECANCELED;
+#endif
+
 // The error to throw for a failure of these calls.
 inline Error failure(int err, const QString& what, const QString& path) {
     if (err == kNotPlainFile)
         return Error::withReason(EINVAL, what, path, QStringLiteral("Not a regular file"));
+    if (err == kChangedWhileCopied)
+        return Error::withReason(kChanged, what, path,
+                                 QStringLiteral("The file changed while it was copied"));
     return Error::fromErrno(err, what, path);
 }
+
+using Identity = FileIdentity;
+
+// The identity of the file at `path` (links followed).
+int identity(const QString& path, Identity& identity);
 
 struct RawEntry {
     QString name;
@@ -94,10 +115,14 @@ private:
 
 // Copies `source` to folder/name through a NewFile. failAfterBytes >= 0 makes
 // the copy fail with failErr once that many bytes are written (test seam).
+// `sourceIdentity`, when given, receives the source's identity as the open
+// file tells it once it is read; a source that changed while it was read
+// fails the copy with kChangedWhileCopied.
 // With `replace` false an existing folder/name is kept and the copy fails
 // with kExists.
 int copyReplacing(const QString& source, const QString& folder, const QString& name,
-                  qint64 failAfterBytes, int failErr, bool replace = true);
+                  qint64 failAfterBytes, int failErr, bool replace = true,
+                  Identity* sourceIdentity = nullptr);
 
 #ifndef _WIN32
 // Replaces folder/name by `data` through a NewFile; a file it replaces keeps

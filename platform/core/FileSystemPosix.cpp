@@ -255,8 +255,27 @@ int NewFile::commit(const QString& name, bool replace) {
     return 0;
 }
 
+namespace {
+Identity identityOf(const struct stat& st) {
+    Identity id;
+    id.volume = static_cast<quint64>(st.st_dev);
+    id.file = static_cast<quint64>(st.st_ino);
+    id.size = static_cast<qint64>(st.st_size);
+    id.modified = static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return id;
+}
+} // namespace
+
+int identity(const QString& path, Identity& identity) {
+    struct stat st;
+    if (::stat(native(path).constData(), &st) != 0)
+        return errno;
+    identity = identityOf(st);
+    return 0;
+}
+
 int copyReplacing(const QString& source, const QString& folder, const QString& name,
-                  qint64 failAfterBytes, int failErr, bool replace) {
+                  qint64 failAfterBytes, int failErr, bool replace, Identity* sourceIdentity) {
     int in = -1;
     struct stat st;
     if (const int err = openPlainFile(native(source), in, st))
@@ -296,6 +315,14 @@ int copyReplacing(const QString& source, const QString& folder, const QString& n
         err = failErr;
     if (err == 0 && ::fchmod(static_cast<int>(out.nativeHandle()), st.st_mode & 07777) != 0)
         err = errno;
+    // What the open file says once it is read identifies what was copied.
+    struct stat after;
+    if (err == 0 && ::fstat(in, &after) != 0)
+        err = errno;
+    if (err == 0 && !(identityOf(after) == identityOf(st)))
+        err = kChangedWhileCopied;
+    if (err == 0 && sourceIdentity)
+        *sourceIdentity = identityOf(after);
     ::close(in);
     if (err == 0)
         err = out.commit(name, replace);

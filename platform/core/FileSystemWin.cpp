@@ -95,11 +95,23 @@ int NewFile::commit(const QString& name, bool replace) {
     return 0;
 }
 
+int identity(const QString& path, Identity& identity) {
+    win32::FileIdentity found;
+    if (const unsigned long err = win32::fileIdentity(native(path), found))
+        return static_cast<int>(err);
+    identity = Identity{found.volume, found.index, found.size, found.lastWrite};
+    return 0;
+}
+
 int copyReplacing(const QString& source, const QString& folder, const QString& name,
-                  qint64 failAfterBytes, int failErr, bool replace) {
-    return static_cast<int>(win32::copyReplacing(native(source), native(folder), native(name),
-                                                 failAfterBytes,
-                                                 static_cast<unsigned long>(failErr), replace));
+                  qint64 failAfterBytes, int failErr, bool replace, Identity* sourceIdentity) {
+    win32::FileIdentity copied;
+    const unsigned long err = win32::copyReplacing(
+        native(source), native(folder), native(name), failAfterBytes,
+        static_cast<unsigned long>(failErr), replace, sourceIdentity ? &copied : nullptr);
+    if (err == 0 && sourceIdentity)
+        *sourceIdentity = Identity{copied.volume, copied.index, copied.size, copied.lastWrite};
+    return static_cast<int>(err);
 }
 
 int warmFile(const QString& path, qint64 most, qint64& bytes) {

@@ -183,9 +183,36 @@ unsigned long commitTempFile(std::intptr_t& handle, const std::wstring& temp,
     return err;
 }
 
+namespace {
+bool identityOf(HANDLE h, FileIdentity& identity) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(h, &info))
+        return false;
+    identity.volume = info.dwVolumeSerialNumber;
+    identity.index =
+        (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    identity.size = static_cast<long long>(
+        (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    identity.lastWrite = static_cast<long long>(
+        (static_cast<unsigned long long>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+        info.ftLastWriteTime.dwLowDateTime);
+    return true;
+}
+
+} // namespace
+
+unsigned long fileIdentity(const std::wstring& path, FileIdentity& identity) {
+    Handle h(CreateFileW(sysPath(path).c_str(), 0,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, 0, nullptr));
+    if (!h.valid())
+        return GetLastError();
+    return identityOf(h.get(), identity) ? 0 : GetLastError();
+}
+
 unsigned long copyReplacing(const std::wstring& source, const std::wstring& folder,
                             const std::wstring& name, long long failAfterBytes,
-                            unsigned long failError, bool replace) {
+                            unsigned long failError, bool replace, FileIdentity* sourceIdentity) {
     const std::wstring from = sysPath(source);
     Handle in(CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                           FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -229,6 +256,13 @@ unsigned long copyReplacing(const std::wstring& source, const std::wstring& fold
     }
     if (err == 0 && failAfterBytes >= 0 && written >= failAfterBytes)
         err = failError;
+    // What the open file says once it is read identifies what was copied;
+    // it was open to readers only, so nothing wrote to it meanwhile.
+    FileIdentity copied;
+    if (err == 0 && !identityOf(in.get(), copied))
+        err = GetLastError();
+    if (err == 0 && sourceIdentity)
+        *sourceIdentity = copied;
     FILETIME created, accessed, modified;
     if (err == 0 && GetFileTime(in.get(), &created, &accessed, &modified))
         SetFileTime(out.get(), nullptr, nullptr, &modified);

@@ -46,9 +46,20 @@ unsigned long commitTempFile(std::intptr_t& handle, const std::wstring& temp,
 // then replaces the target with it. failAfterBytes >= 0 fails with failError
 // once that many bytes are written (test seam). With `replace` false an
 // existing target is kept and the copy fails with ERROR_ALREADY_EXISTS.
+// Volume serial number, file index, size and last-write time: what tells a
+// file as it is from a file replaced or written to since.
+struct FileIdentity {
+    unsigned long long volume = 0;
+    unsigned long long index = 0;
+    long long size = -1;
+    long long lastWrite = 0;
+};
+unsigned long fileIdentity(const std::wstring& path, FileIdentity& identity);
+
 unsigned long copyReplacing(const std::wstring& source, const std::wstring& folder,
                             const std::wstring& name, long long failAfterBytes,
-                            unsigned long failError, bool replace = true);
+                            unsigned long failError, bool replace = true,
+                            FileIdentity* sourceIdentity = nullptr);
 
 unsigned long removeFile(const std::wstring& path);
 unsigned long makeFolder(const std::wstring& path);

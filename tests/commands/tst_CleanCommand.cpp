@@ -67,7 +67,7 @@ void CleanCommandTest::backsUpThenDeletesCheckedGauges_data() {
     QTest::newRow("backup off") << false << false << false;
     QTest::newRow("read-only gauge, backup on") << true << true << false;
     QTest::newRow("read-only gauge, backup off") << false << true << false;
-    QTest::newRow("older copy in other case stays beside") << true << false << true;
+    QTest::newRow("older copy of other bytes in other case stays beside") << true << false << true;
 }
 
 void CleanCommandTest::backsUpThenDeletesCheckedGauges() {
@@ -110,13 +110,14 @@ void CleanCommandTest::backsUpThenDeletesCheckedGauges() {
 
     QCOMPARE(SimFixture::names(sim.gauges()), QStringList({"Cessna.gau", "Keep.gau"}));
     if (backup) {
-        // Copies keep the gauge file's own name; a file that only differs
-        // in case is another file and is left alone.
-        QStringList copies{"Old_Radio.gau", "zz_nav.GAU"};
+        // Copies keep the gauge file's own name. An older copy of other bytes
+        // whose name differs only in case is left alone, and the new copy
+        // takes the next name that is free in any letter case.
+        QStringList copies{olderCopy ? "Old_Radio (2).gau" : "Old_Radio.gau", "zz_nav.GAU"};
         if (olderCopy)
             copies.insert(1, "old_radio.gau");
         QCOMPARE(SimFixture::names(sim.backup()), copies);
-        QCOMPARE(SimFixture::readFile(sim.backup() + "/Old_Radio.gau"), radio);
+        QCOMPARE(SimFixture::readFile(sim.backup() + "/" + copies.first()), radio);
         QCOMPARE(SimFixture::readFile(sim.backup() + "/zz_nav.GAU"), nav);
         if (olderCopy)
             QCOMPARE(SimFixture::readFile(sim.backup() + "/old_radio.gau"), "an older copy");
@@ -238,9 +239,11 @@ void CleanCommandTest::twinsAreTwoFilesOfTheirOwn() {
 
     QCOMPARE(seam.texts(), QStringList({"Are you sure?", "Operation complete"}));
     QCOMPARE(SimFixture::names(sim.gauges()), QStringList());
-    QCOMPARE(SimFixture::names(sim.backup()), QStringList({"DUP.GAU", "dup.gau"}));
+    // Each twin has a copy of its own, under a name free in any letter case,
+    // so the two stay apart on a backup disk that ignores case too.
+    QCOMPARE(SimFixture::names(sim.backup()), QStringList({"DUP.GAU", "dup (2).gau"}));
     QCOMPARE(SimFixture::readFile(sim.backup() + "/DUP.GAU"), QByteArray(10, 'D'));
-    QCOMPARE(SimFixture::readFile(sim.backup() + "/dup.gau"), QByteArray(2000, 'd'));
+    QCOMPARE(SimFixture::readFile(sim.backup() + "/dup (2).gau"), QByteArray(2000, 'd'));
 }
 
 void CleanCommandTest::logsWhatEachCleanDeleted_data() {

@@ -111,6 +111,17 @@ class Faults : public QObject {
         QVERIFY2(!shown(QStringLiteral("Operation complete")), "success reported after a failure");
     }
 
+    // Whether `copy` names a backup copy of the gauge file `gauge` (upper
+    // case): its own name, or a second, third... copy "NAME (n).GAU".
+    static bool isCopyName(const QString& copy, const QString& gauge) {
+        const QString upper = platform::upperCase(copy);
+        if (upper == gauge)
+            return true;
+        const QString base = gauge.chopped(4);
+        static const QRegularExpression version(QStringLiteral("^ \\(\\d+\\)\\.GAU$"));
+        return upper.startsWith(base) && version.match(upper.mid(base.size())).hasMatch();
+    }
+
     // What Clean may have done to GAUGES: deleted checked gauges only, each
     // with its byte-identical copy in `backupDir` when backup is on, and
     // changed no byte of what it left.
@@ -124,10 +135,15 @@ class Faults : public QObject {
                 continue;
             }
             QVERIFY2(checked.contains(gaugeName), qPrintable(name + " was deleted unchecked"));
-            // The copy keeps the gauge file's own name.
-            if (!backupDir.isEmpty())
-                QVERIFY2(tree::readFile(backupDir + u'/' + name) == it.value(),
-                         qPrintable(name + " was deleted without its backup copy"));
+            if (!backupDir.isEmpty()) {
+                bool copied = false;
+                const QMap<QByteArray, QByteArray> copies = tree::snapshot(backupDir);
+                for (auto c = copies.cbegin(); c != copies.cend(); ++c)
+                    copied = copied || (isCopyName(QFile::decodeName(c.key()),
+                                                   gaugeName + QStringLiteral(".GAU")) &&
+                                        c.value() == it.value());
+                QVERIFY2(copied, qPrintable(name + " was deleted without its backup copy"));
+            }
         }
     }
     void expectNoGaugeDeleted() { QCOMPARE(tree::snapshot(gauges), gaugesBefore); }
@@ -142,7 +158,9 @@ class Faults : public QObject {
                 continue;
             bool whole = false;
             for (auto g = gaugesBefore.cbegin(); g != gaugesBefore.cend(); ++g)
-                whole = whole || (g.key() == it.key() && g.value() == it.value());
+                whole = whole || (isCopyName(QFile::decodeName(it.key()),
+                                             platform::upperCase(QFile::decodeName(g.key()))) &&
+                                  g.value() == it.value());
             QVERIFY2(whole,
                      qPrintable("left in the backup folder: " + QFile::decodeName(it.key())));
         }

@@ -1,0 +1,174 @@
+// Clean's copies and deletes on the files themselves: what a backup copy is
+// named, and that a gauge is deleted only while it is what its copy holds.
+#include "CommandFixture.h"
+
+#include "commands/CleanPlan.h"
+#include "platform/core/Error.h"
+#include "tests/engine/Recorder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <utime.h>
+
+using commands::CleanItem;
+
+namespace {
+
+// An old modification time, so that a rewrite right after the copy is seen
+// even where the clock moves in coarse steps.
+void makeOld(const QString& path) {
+    utimbuf times{1000000000, 1000000000};
+    QCOMPARE(::utime(QFile::encodeName(path).constData(), &times), 0);
+}
+
+QString simulator(const SimFixture& sim) {
+    return sim.fs2002() + "/";
+}
+
+// Plans and runs a Clean of `names`; "" when it went through, else the error.
+QString clean(const SimFixture& sim, const QStringList& names, bool backup,
+              const std::function<void()>& beforeDeletes = {}) {
+    Recorder window;
+    try {
+        const QString backupFolder = backup ? sim.backup() : QString();
+        commands::runClean(window, commands::planClean(names, simulator(sim), backupFolder),
+                           simulator(sim), backupFolder, beforeDeletes);
+    } catch (const platform::Error& error) {
+        return QStringLiteral("%1: %2").arg(error.number()).arg(error.description());
+    }
+    return {};
+}
+
+} // namespace
+
+class CleanPlanTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { setUpTestEnvironment(); }
+    void aGaugeChangedAfterItsCopyStays_data();
+    void aGaugeChangedAfterItsCopyStays();
+    void olderCopiesAreNeverReplacedByOtherBytes_data();
+    void olderCopiesAreNeverReplacedByOtherBytes();
+};
+
+void CleanPlanTest::aGaugeChangedAfterItsCopyStays_data() {
+    QTest::addColumn<QString>("change"); // what happens to B.GAU between copy and delete
+    QTest::addColumn<bool>("backup");
+    QTest::addColumn<bool>("stays"); // B and C stay, and the Clean fails
+    QTest::newRow("untouched") << "" << true << false;
+    QTest::newRow("other bytes, same length") << "rewrite" << true << true;
+    QTest::newRow("grown") << "append" << true << true;
+    QTest::newRow("replaced by another file") << "replace" << true << true;
+    QTest::newRow("backup off: nothing to compare") << "rewrite" << false << false;
+}
+
+// Copies are made first, then the deletes: a gauge written to in between is
+// not deleted, and neither is any gauge after it, while its copy holds the
+// older bytes.
+void CleanPlanTest::aGaugeChangedAfterItsCopyStays() {
+    QFETCH(QString, change);
+    QFETCH(bool, backup);
+    QFETCH(bool, stays);
+    SimFixture sim;
+    for (const char* name : {"A.GAU", "B.GAU", "C.GAU"}) {
+        SimFixture::writeFile(sim.gauges() + "/" + name, QByteArray(name) + " v1");
+        makeOld(sim.gauges() + "/" + name);
+    }
+    const QString b = sim.gauges() + "/B.GAU";
+    const QString error = clean(sim, {"A", "B", "C"}, backup, [&] {
+        if (change == "rewrite") {
+            SimFixture::writeFile(b, "B.GAU v2");
+        } else if (change == "append") {
+            QFile file(b);
+            QVERIFY(file.open(QIODevice::Append));
+            file.write(" and more");
+        } else if (change == "replace") {
+            SimFixture::writeFile(b + ".new", "B.GAU v1");
+            QVERIFY(::rename(QFile::encodeName(b + ".new").constData(),
+                             QFile::encodeName(b).constData()) == 0);
+        }
+    });
+    QVERIFY(!SimFixture::exists(sim.gauges() + "/A.GAU"));
+    if (stays) {
+        QVERIFY2(error.startsWith(QString::number(ECANCELED) + ": Cannot delete " + b +
+                                  ": The file changed after its backup copy was made"),
+                 qPrintable(error));
+        QVERIFY(SimFixture::exists(b));
+        QCOMPARE(SimFixture::readFile(sim.gauges() + "/C.GAU"), QByteArray("C.GAU v1"));
+        QCOMPARE(SimFixture::readFile(sim.backup() + "/B.GAU"), QByteArray("B.GAU v1"));
+    } else {
+        QCOMPARE(error, QString());
+        QCOMPARE(SimFixture::names(sim.gauges()), QStringList());
+    }
+    QCOMPARE(SimFixture::names(sim.backup()).filter(".GAU"),
+             backup ? QStringList({"A.GAU", "B.GAU", "C.GAU"}) : QStringList());
+}
+
+void CleanPlanTest::olderCopiesAreNeverReplacedByOtherBytes_data() {
+    QTest::addColumn<QStringList>("older");  // "NAME=bytes" in the backup folder
+    QTest::addColumn<QStringList>("gauges"); // "NAME=bytes" in GAUGES, all cleaned
+    QTest::addColumn<QStringList>("after");  // "NAME=bytes" in the backup folder after
+    QTest::addColumn<QString>("error");      // how the Clean fails; "" when it does not
+    const QString longName(251, QLatin1Char('L'));
+    QTest::newRow("no older copy")
+        << QStringList() << QStringList{"A.GAU=new"} << QStringList{"A.GAU=new"} << "";
+    QTest::newRow("same bytes: replaced") << QStringList{"A.GAU=same"} << QStringList{"A.GAU=same"}
+                                          << QStringList{"A.GAU=same"} << "";
+    QTest::newRow("other bytes: a second copy")
+        << QStringList{"A.GAU=old"} << QStringList{"A.GAU=new"}
+        << QStringList{"A (2).GAU=new", "A.GAU=old"} << "";
+    QTest::newRow("other bytes in another case")
+        << QStringList{"a.gau=old"} << QStringList{"A.GAU=new"}
+        << QStringList{"A (2).GAU=new", "a.gau=old"} << "";
+    QTest::newRow("the second copy taken too, in another case")
+        << QStringList{"A.GAU=old", "a (2).gau=older"} << QStringList{"A.GAU=new"}
+        << QStringList{"A (3).GAU=new", "A.GAU=old", "a (2).gau=older"} << "";
+    QTest::newRow("the second copy holds the same bytes")
+        << QStringList{"A.GAU=old", "A (2).GAU=new"} << QStringList{"A.GAU=new"}
+        << QStringList{"A (2).GAU=new", "A.GAU=old"} << "";
+    QTest::newRow("the longest name over the same bytes")
+        << QStringList{longName + ".GAU=same"} << QStringList{longName + ".GAU=same"}
+        << QStringList{longName + ".GAU=same"} << "";
+    QTest::newRow("a second copy's name would be too long")
+        << QStringList{longName + ".GAU=old"} << QStringList{"B.GAU=b", longName + ".GAU=new"}
+        << QStringList{longName + ".GAU=old"} << "File name too long";
+}
+
+// A copy never replaces one of other bytes, so every copy an earlier Clean
+// made stays where it was recorded.
+void CleanPlanTest::olderCopiesAreNeverReplacedByOtherBytes() {
+    QFETCH(QStringList, older);
+    QFETCH(QStringList, gauges);
+    QFETCH(QStringList, after);
+    QFETCH(QString, error);
+    SimFixture sim;
+    auto write = [](const QString& folder, const QStringList& files) {
+        for (const QString& file : files) {
+            const qsizetype eq = file.indexOf(u'=');
+            SimFixture::writeFile(folder + "/" + file.left(eq), file.mid(eq + 1).toUtf8());
+        }
+    };
+    write(sim.backup(), older);
+    write(sim.gauges(), gauges);
+    QStringList names;
+    for (const QString& file : gauges)
+        names << file.left(file.indexOf(u'=') - 4);
+
+    const QString failed = clean(sim, names, true);
+    QVERIFY2(error.isEmpty() ? failed.isEmpty() : failed.endsWith(error), qPrintable(failed));
+    QStringList got;
+    for (const QString& name : SimFixture::names(sim.backup()))
+        if (name.endsWith(".GAU", Qt::CaseInsensitive))
+            got << name + "=" + QString::fromUtf8(SimFixture::readFile(sim.backup() + "/" + name));
+    std::sort(got.begin(), got.end());
+    QCOMPARE(got, after);
+    // A Clean that fails does so before anything is deleted.
+    QCOMPARE(SimFixture::names(sim.gauges()).size(), error.isEmpty() ? 0 : gauges.size());
+}
+
+QTEST_GUILESS_MAIN(CleanPlanTest)
+#include "tst_CleanPlan.moc"
