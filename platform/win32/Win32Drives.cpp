@@ -15,10 +15,14 @@ std::vector<std::string> logicalDrives() {
 }
 
 bool driveReady(const std::wstring& root) {
-    // No "insert a disk" box from the system for an empty drive.
-    const UINT old = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    // No "insert a disk" box from the system for an empty drive. The mode
+    // is this thread's alone: the scan's readers run on threads of their own.
+    DWORD old = 0;
+    const bool quiet =
+        SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &old) != 0;
     const DWORD attributes = GetFileAttributesW(root.c_str());
-    SetErrorMode(old);
+    if (quiet)
+        SetThreadErrorMode(old, nullptr);
     return attributes != INVALID_FILE_ATTRIBUTES;
 }
 

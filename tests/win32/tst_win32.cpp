@@ -600,6 +600,12 @@ void testEditor(const std::wstring& self) {
     CHECK_EQ(makeFolder(folder), 0ul);
     CHECK(writeFile(path, "report"));
 
+    CHECK(sameText(notepadProgram(), notepad));
+    int parts = 0;
+    wchar_t** parsed = CommandLineToArgvW(notepadCommandLine(notepad, path).c_str(), &parts);
+    CHECK(parsed && parts == 2 && parsed[0] == notepad && parsed[1] == path);
+    LocalFree(parsed);
+
     CHECK_EQ(startNotepad(path), 0ul);
     // Waits for the stand-in's log by count: it is written whole once.
     std::string raw;
