@@ -455,6 +455,7 @@ void CommandLineTest::cleanYesBacksUpThenDeletes_data() {
     QTest::newRow("--backup DIR") << "dir";
     QTest::newRow("--no-backup") << "none";
     QTest::newRow("default backup made when missing") << "missing";
+    QTest::newRow("an older copy of other bytes stays") << "older";
 }
 
 void CommandLineTest::cleanYesBacksUpThenDeletes() {
@@ -473,7 +474,10 @@ void CommandLineTest::cleanYesBacksUpThenDeletes() {
         arguments << "--no-backup";
     } else if (backup == "missing") {
         QVERIFY(QDir(sim.backup()).removeRecursively());
+    } else if (backup == "older") {
+        SimFixture::writeFile(sim.backup() + "/Old_Radio.gau", "an older copy");
     }
+    const QString radioCopy = backup == "older" ? "Old_Radio (2).gau" : "Old_Radio.gau";
 
     const Run run = brimstow(arguments);
     QCOMPARE(run.code, 0);
@@ -495,7 +499,7 @@ void CommandLineTest::cleanYesBacksUpThenDeletes() {
     QCOMPARE(log,
              QStringList(
                  {"clean\t" + sim.fs2002() + "\t" + (copyFolder.isEmpty() ? "no backup" : folder),
-                  "deleted\t" + sim.gauges() + "/Old_Radio.gau\t50000\t" + copyOf("Old_Radio.gau"),
+                  "deleted\t" + sim.gauges() + "/Old_Radio.gau\t50000\t" + copyOf(radioCopy),
                   "deleted\t" + sim.gauges() + "/Spare.gau\t2000\t" + copyOf("Spare.gau")}));
 
     if (backup == "none") {
@@ -503,8 +507,14 @@ void CommandLineTest::cleanYesBacksUpThenDeletes() {
     } else {
         const auto copies = contents(folder);
         // Copies keep the gauge file's own name.
-        QCOMPARE(copies.keys(), QStringList({"Old_Radio.gau", "Spare.gau"}));
-        QCOMPARE(copies["Old_Radio.gau"], before["Old_Radio.gau"]);
+        QCOMPARE(copies[radioCopy], before["Old_Radio.gau"]);
+        if (backup == "older") {
+            QCOMPARE(copies.keys(),
+                     QStringList({"Old_Radio (2).gau", "Old_Radio.gau", "Spare.gau"}));
+            QCOMPARE(copies["Old_Radio.gau"], "an older copy");
+        } else {
+            QCOMPARE(copies.keys(), QStringList({"Old_Radio.gau", "Spare.gau"}));
+        }
         QCOMPARE(copies["Spare.gau"], before["Spare.gau"]);
     }
 }
