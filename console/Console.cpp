@@ -106,6 +106,11 @@ int runChecked(const QCommandLineParser& parser, const QString& command) {
           QStringLiteral("no-backup"), QStringLiteral("dry-run"), QStringLiteral("yes")})
         if (parser.isSet(name) && !own.contains(name))
             throw UsageError{QStringLiteral("--%1 is not an option of %2").arg(name, command)};
+    // An empty value would quietly stand for the current folder.
+    for (const QString& name :
+         {QStringLiteral("sim"), QStringLiteral("program"), QStringLiteral("backup")})
+        if (parser.isSet(name) && parser.value(name).isEmpty())
+            throw UsageError{QStringLiteral("--%1 needs a folder").arg(name)};
     if (parser.isSet(QStringLiteral("backup")) && parser.isSet(QStringLiteral("no-backup")))
         throw UsageError{QStringLiteral("--backup and --no-backup exclude each other")};
 

@@ -606,6 +606,8 @@ void CommandLineTest::usageErrors_data() {
         << QStringList{"scan", "--dry-run"} << "--dry-run is not an option of scan";
     QTest::newRow("--json of clean")
         << QStringList{"clean", "--json"} << "--json is not an option of clean";
+    QTest::newRow("empty folder") << QStringList{"clean", "--backup", ""}
+                                  << "--backup needs a folder";
     QTest::newRow("two commands") << QStringList{"scan", "find"} << "unexpected argument 'find'";
     QTest::newRow("backup and no backup") << QStringList{"clean", "--backup", "/tmp", "--no-backup"}
                                           << "--backup and --no-backup exclude each other";
