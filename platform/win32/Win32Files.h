@@ -42,10 +42,6 @@ unsigned long createTempFile(const std::wstring& folder, std::intptr_t& handle, 
 unsigned long commitTempFile(std::intptr_t& handle, const std::wstring& temp,
                              const std::wstring& target, bool replace = true);
 
-// Copies through a temporary file (createTempFile) in the target's folder,
-// then replaces the target with it. failAfterBytes >= 0 fails with failError
-// once that many bytes are written (test seam). With `replace` false an
-// existing target is kept and the copy fails with ERROR_ALREADY_EXISTS.
 // Volume serial number, file index, size and last-write time: what tells a
 // file as it is from a file replaced or written to since.
 struct FileIdentity {
@@ -56,6 +52,11 @@ struct FileIdentity {
 };
 unsigned long fileIdentity(const std::wstring& path, FileIdentity& identity);
 
+// Copies through a temporary file (createTempFile) in the target's folder,
+// then replaces the target with it. failAfterBytes >= 0 fails with failError
+// once that many bytes are written (test seam). With `replace` false an
+// existing target is kept and the copy fails with ERROR_ALREADY_EXISTS.
+// `sourceIdentity` receives the identity of the file as it was read.
 unsigned long copyReplacing(const std::wstring& source, const std::wstring& folder,
                             const std::wstring& name, long long failAfterBytes,
                             unsigned long failError, bool replace = true,

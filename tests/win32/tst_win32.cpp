@@ -475,6 +475,58 @@ void testCopy() {
     CHECK(readWhole(dst + L"\\Radio2.gau") == newer);
 }
 
+bool sameIdentity(const FileIdentity& a, const FileIdentity& b) {
+    return a.volume == b.volume && a.index == b.index && a.size == b.size &&
+           a.lastWrite == b.lastWrite;
+}
+
+// What tells a gauge file as it was copied from one changed or replaced
+// since: the same file under another spelling is the same; a write, a
+// new time or another file moved over its name is not.
+void testIdentity() {
+    section = "file identity";
+    const std::wstring folder = base + L"\\identity";
+    const std::wstring file = folder + L"\\Radio.gau";
+    CHECK_EQ(makeFolder(folder), 0ul);
+    CHECK(writeFile(file, "12345"));
+    CHECK(setLastWrite(file, 130000000000000000ull));
+
+    FileIdentity first;
+    CHECK_EQ(fileIdentity(file, first), 0ul);
+    CHECK_EQ(first.size, 5ll);
+    CHECK_EQ(first.lastWrite, 130000000000000000ll);
+    CHECK(first.index != 0);
+    FileIdentity again;
+    CHECK_EQ(fileIdentity(upper(file), again), 0ul);
+    CHECK(sameIdentity(first, again));
+
+    // The copy reports the identity of what it read.
+    FileIdentity copied;
+    CHECK_EQ(copyReplacing(file, folder, L"Copy.gau", -1, 0, true, &copied), 0ul);
+    CHECK(sameIdentity(copied, first));
+    CHECK_EQ(fileIdentity(folder + L"\\Copy.gau", again), 0ul);
+    CHECK(again.index != first.index);
+
+    // Same size, other bytes and time: the time tells.
+    CHECK(writeFile(file, "54321"));
+    CHECK(setLastWrite(file, 130000000010000000ull));
+    CHECK_EQ(fileIdentity(file, again), 0ul);
+    CHECK(again.index == first.index && again.lastWrite != first.lastWrite);
+
+    // Another file of the same size and time moved over the name: the index
+    // tells.
+    CHECK_EQ(fileIdentity(file, first), 0ul);
+    CHECK(writeFile(folder + L"\\Other.gau", "abcde"));
+    CHECK(setLastWrite(folder + L"\\Other.gau", 130000000010000000ull));
+    CHECK(MoveFileExW((folder + L"\\Other.gau").c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING));
+    CHECK_EQ(fileIdentity(file, again), 0ul);
+    CHECK(again.size == first.size && again.lastWrite == first.lastWrite);
+    CHECK(again.index != first.index);
+
+    CHECK_EQ(fileIdentity(folder + L"\\Nothing.gau", again),
+             static_cast<unsigned long>(ERROR_FILE_NOT_FOUND));
+}
+
 // A file written whole under a temporary name, then given its own.
 void testNewFiles() {
     section = "new files";
@@ -813,6 +865,7 @@ int wmain(int argc, wchar_t** argv) {
     testCopy();
     testAppending();
     testNewFiles();
+    testIdentity();
     testNames();
     testEditor(self);
     testConsole(self);
