@@ -10,7 +10,7 @@ namespace startup {
 
 void chooseProgramFolder() {
     const QString folder = platform::chooseProgramFolder(
-        platform::programFolder(), QStringLiteral(BRIMSTOW_INSTALL_BINDIR),
+        platform::executableFolder(), QStringLiteral(BRIMSTOW_INSTALL_BINDIR),
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     platform::setProgramFolder(folder);
 }

@@ -9,6 +9,7 @@ namespace startup {
 
 // The program folder (platform/core/ProgramFolder.h) from the executable's
 // folder, the folder it was installed to and the per-user data folder.
+// Throws platform::Error when the system cannot tell the executable's folder.
 void chooseProgramFolder();
 
 // The Wine prefix (platform/core/Prefixes.h); returns the line to print on

@@ -4,6 +4,8 @@
 #include "app/MainForm.h"
 #include "commands/Commands.h"
 #include "console/Console.h"
+#include "platform/core/Error.h"
+#include "platform/gui/Dialogs.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -76,7 +78,18 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
-    startup::chooseProgramFolder();
+    try {
+        startup::chooseProgramFolder();
+    } catch (const platform::Error& error) {
+        // Without its folder the program would put its files in another:
+        // it says why and ends.
+        if (commandLine.command().isEmpty()) {
+            platform::ui::reportFatal(nullptr, error);
+            return 1;
+        }
+        print(stderr, QStringLiteral("brimstow: ") + error.description() + QLatin1Char('\n'));
+        return 1;
+    }
     // A command given the simulator folder itself reads no registry.
     const bool readsRegistry =
         commandLine.command().isEmpty() || !commandLine.parser().isSet(QStringLiteral("sim"));

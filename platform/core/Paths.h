@@ -12,9 +12,14 @@ inline const QString kSep = QStringLiteral("\\");
 inline const QString kSep = QStringLiteral("/");
 #endif
 
-// The folder that holds the executable, native, without a trailing separator
-// except at a root, until start-up chooses the program folder
-// (ProgramFolder.h). Tests point it at a temporary folder.
+// The folder that holds the running executable as the system names it (on
+// Linux the target of /proc/self/exe, its bytes kept whatever they are),
+// native, without a trailing separator except at a root. Never another
+// folder: throws platform::Error when the system cannot tell.
+QString executableFolder();
+
+// The folder for the program's own files: executableFolder() until start-up
+// chooses it (ProgramFolder.h). Tests point it at a temporary folder.
 QString programFolder();
 // Makes `folder` the program folder for the rest of the run (start-up's
 // choice, the command line's --program).

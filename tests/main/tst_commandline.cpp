@@ -6,6 +6,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 struct Run {
@@ -44,6 +48,8 @@ private Q_SLOTS:
     void windowOrNot();
     void namedPrefixNotThere_data();
     void namedPrefixNotThere();
+    void programFolderIsTheExecutablesOwn_data();
+    void programFolderIsTheExecutablesOwn();
 };
 
 void TestCommandLine::helpAndVersion_data() {
@@ -166,6 +172,72 @@ void TestCommandLine::namedPrefixNotThere() {
         option == QLatin1String("-") ? std::nullopt
                                      : std::optional(option.replace(QLatin1Char('@'), dir.path()));
     QCOMPARE(startup::choosePrefix(named), said.replace(QLatin1Char('@'), dir.path()));
+}
+
+void TestCommandLine::programFolderIsTheExecutablesOwn_data() {
+    QTest::addColumn<QByteArray>("folder"); // the name's bytes
+    QTest::newRow("plain name") << QByteArray("Brimstow");
+    QTest::newRow("UTF-8 name with a space")
+        << QByteArray("Programme d\xc3\xa9j\xc3\xa0 l\xc3\xa0");
+    QTest::newRow("name that is not UTF-8") << QByteArray("Programm\xe9");
+}
+
+// The report goes into the folder the executable really lives in, whatever
+// bytes its name holds: never the root, the current or the data folder.
+void TestCommandLine::programFolderIsTheExecutablesOwn() {
+    QFETCH(QByteArray, folder);
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    const QByteArray program = root + '/' + folder;
+    QCOMPARE(::mkdir(program.constData(), 0755), 0);
+    QFile exe(QStringLiteral(BRIMSTOW_EXE));
+    QVERIFY(exe.open(QIODevice::ReadOnly));
+    const QByteArray bytes = exe.readAll();
+    const int fd = ::open((program + "/brimstow").constData(), O_WRONLY | O_CREAT, 0755);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+    ::close(fd);
+    // Started through a link of a plain name, as a name that is not UTF-8
+    // cannot be handed to QProcess; the system still names the real file.
+    QCOMPARE(::symlink((program + "/brimstow").constData(), (root + "/run").constData()), 0);
+    const QString sim = dir.path() + QStringLiteral("/FS2002");
+    for (const QString& sub :
+         {sim + QStringLiteral("/AIRCRAFT/C172"), sim + QStringLiteral("/GAUGES"),
+          dir.path() + QStringLiteral("/prefix"), dir.path() + QStringLiteral("/home"),
+          dir.path() + QStringLiteral("/data")})
+        QVERIFY(QDir().mkpath(sub));
+    QFile marker(sim + QStringLiteral("/fs2002.exe"));
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    QFile panel(sim + QStringLiteral("/AIRCRAFT/C172/panel.cfg"));
+    QVERIFY(panel.open(QIODevice::WriteOnly));
+    panel.write("gauge00=Missing, 1,1\r\n");
+    panel.close();
+
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("WINEPREFIX"), dir.path() + QStringLiteral("/prefix"));
+    env.insert(QStringLiteral("HOME"), dir.path() + QStringLiteral("/home"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.path() + QStringLiteral("/data"));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(dir.path() + QStringLiteral("/home"));
+    process.start(
+        dir.path() + QStringLiteral("/run"),
+        {QStringLiteral("find"), QStringLiteral("--sim"), sim, QStringLiteral("--write")});
+    QVERIFY(process.waitForFinished(-1));
+    QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+    struct stat st;
+    QVERIFY2(::stat((program + "/MISSINGGAUGES.TXT").constData(), &st) == 0,
+             process.readAllStandardOutput().constData());
+    const QStringList inHome = QDir(dir.path() + QStringLiteral("/home")).entryList(QDir::Files);
+    const QStringList inData = QDir(dir.path() + QStringLiteral("/data"))
+                                   .entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    // A name that is not UTF-8 defeats QTemporaryDir's removal.
+    for (const char* file : {"/MISSINGGAUGES.TXT", "/brimstow"})
+        ::unlink((program + file).constData());
+    ::rmdir(program.constData());
+    QCOMPARE(inHome, QStringList());
+    QCOMPARE(inData, QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
