@@ -143,7 +143,7 @@ struct Task {
     QString path;
     QString name; // Roots, Gauges: the name looked for; Listing: the suffix
     int rules = -1;
-    QStringList paths; // Look
+    QStringList paths; // Look: names in the folder `path`
 };
 
 // A min-heap on the position: the task the walker reaches first on top.
@@ -561,10 +561,13 @@ private:
         ++counts_.folders;
         Task look;
         look.kind = Task::Look;
+        look.path = task.path;
         for (const Item& item : items) {
             if (item.isDir || !item.upper.endsWith(suffix))
                 continue;
-            look.paths.append(join(task.path, item.name));
+            look.paths.append(item.name); // the folder's path is kept once
+            if (look.paths.size() == 1)
+                look.paths.reserve(kEntriesPerTask);
             if (look.paths.size() == kEntriesPerTask) {
                 flat_.push_back(look);
                 look.paths.clear();
@@ -577,7 +580,7 @@ private:
 
     void look(const Task& task) {
         qint64 seen = 0, failures = 0;
-        for (const QString& path : task.paths) {
+        for (const QString& name : task.paths) {
             bool ok = false;
             {
                 std::lock_guard lock(mutex_);
@@ -586,7 +589,7 @@ private:
             }
             if (!failsNow()) {
                 os::Info info;
-                ok = os::info(path, info) == 0;
+                ok = os::info(join(task.path, name), info) == 0;
             }
             ++(ok ? seen : failures);
         }
