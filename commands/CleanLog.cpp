@@ -12,8 +12,7 @@ const QString kNoBackup = QStringLiteral("no backup");
 const QChar kTab = QLatin1Char('\t');
 
 // A folder as the log names it: without a trailing separator except at a
-// root. Paths are written as the system names them (a name's bytes that are
-// not UTF-8 as they are), so that every path in the log finds its file.
+// root.
 QString folderText(const QString& folder) {
     QString text = folder;
     while (text.size() > 1 && text.endsWith(platform::kSep) &&
@@ -57,7 +56,11 @@ void CleanLog::restored(const QString& backupCopy, qint64 bytes, const QString& 
 
 void CleanLog::write(const QStringList& fields) {
     QString line = logTime(QDateTime::currentDateTime());
-    for (QString field : fields) {
+    for (const QString& path : fields) {
+        // The log is text for the user: a name whose bytes are not UTF-8 is
+        // written as Brimstow shows it, its Windows-1252 reading, which the
+        // case-blind lookup matches to the file again.
+        QString field = platform::fs::readableText(path);
         // A tab or line end in a name would cut the line into other fields
         // or lines; such a name is written with "?" in their place.
         field.replace(kTab, QLatin1Char('?'))

@@ -13,6 +13,8 @@
 //   <time> clean <simulator folder> <backup folder or "no backup">
 //   <time> deleted <gauge file> <bytes> <backup copy or "no backup">
 //   <time> restored <backup copy> <bytes> <gauge file>
+// It is UTF-8 everywhere: a path whose names are in other bytes is written
+// in the reading Brimstow shows them in.
 namespace commands {
 
 QString cleanLogPath();

@@ -6,6 +6,7 @@
 #include "platform/core/Paths.h"
 
 #include <QFileInfo>
+#include <QStringEncoder>
 
 namespace commands {
 
@@ -21,6 +22,30 @@ QString folderOf(const QString& path) {
 
 QString nameOf(const QString& path) {
     return path.mid(path.lastIndexOf(kSep) + 1);
+}
+
+// What paths are compared by: each name in its reading, upper-cased, so a
+// path as the log writes it matches the same path as the system gives it.
+QString pathKey(const QString& path) {
+    return platform::upperCase(fs::readableText(path));
+}
+
+// The gauge file's own name on disk, from the reading the log keeps of it
+// and the name of its backup copy. A name in Windows-1252 bytes and the same
+// text in UTF-8 read alike; the copy keeps the gauge file's own bytes, so a
+// copy of that reading, or a version of it in other bytes, tells which.
+QString nameOnDisk(const QString& logged, const QString& copyName) {
+    if (!fs::hasRawBytes(copyName))
+        return logged;
+    if (fs::readableName(copyName) == logged)
+        return copyName;
+    QStringEncoder encoder("windows-1252");
+    if (!encoder.isValid())
+        return logged;
+    const QString native = fs::fromNative(QByteArray(encoder.encode(logged)));
+    return !encoder.hasError() && fs::hasRawBytes(native) && fs::readableName(native) == logged
+               ? native
+               : logged;
 }
 
 } // namespace
@@ -67,15 +92,17 @@ QString RestoreTargets::key(const QString& path) const {
     auto found = identities_.find(folder);
     if (found == identities_.end())
         found = identities_.insert(folder, fs::folderIdentity(folder));
-    const QString where = found->isEmpty() ? fs::nameKey(folder) : *found;
+    const QString where = found->isEmpty() ? pathKey(folder) : *found;
     return where + QLatin1Char('\n') + fs::nameKey(nameOf(path));
 }
 
 QString RestoreTargets::targetOf(const QString& backupCopy) const {
     const QString logged = logged_.value(key(backupCopy));
-    if (!logged.isEmpty() && fs::nameKey(logged).startsWith(fs::nameKey(simulatorPath_)) &&
-        !fs::dirEntry(folderOf(logged), fs::maskFilesAndFolders).isEmpty())
-        return logged;
+    if (!logged.isEmpty() && pathKey(logged).startsWith(pathKey(simulatorPath_))) {
+        const QString folder = fs::resolvePath(folderOf(logged));
+        if (!folder.isEmpty())
+            return folder + kSep + nameOnDisk(nameOf(logged), nameOf(backupCopy));
+    }
     return gauges_ + kSep + nameOf(backupCopy);
 }
 

@@ -28,7 +28,10 @@ QList<BackupCopy> listBackupCopies(const QString& folder);
 // (with its trailing separator): the gauge file CLEANLOG.TXT's last
 // "deleted" line names for that copy, when it lies in that simulator folder
 // (so a second version "Cessna (2).gau" goes back as the Cessna.gau it was);
-// else the copy's own name in the simulator's GAUGES folder. The log is read
+// else the copy's own name in the simulator's GAUGES folder. A logged path
+// is matched to the disk by the names' readings, as the log writes them, and
+// a gauge file whose name was in Windows-1252 bytes gets those bytes back
+// when its copy's name is in them too. The log is read
 // once, when this is made; throws when it exists but cannot be read.
 class RestoreTargets {
 public:

@@ -1,6 +1,9 @@
 #include "CommandFixture.h"
 
+#include "app/BackupDirForm.h"
+#include "app/FolderList.h"
 #include "commands/restoreForm.h"
+#include "platform/core/FileSystem.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -11,8 +14,13 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QStringDecoder>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <dirent.h>
+#include <ftw.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -46,6 +54,53 @@ void appendToLog(const SimFixture& sim, const QString& line) {
     file.write(("2026-01-01T10:00:00+00:00\t" + line + "\r\n").toUtf8());
 }
 
+// A file or folder whose name is given in bytes, as Qt's file classes
+// cannot name it.
+void writeRaw(const QByteArray& path, const QByteArray& bytes) {
+    FILE* file = std::fopen(path.constData(), "wb");
+    QVERIFY2(file, path.constData());
+    QCOMPARE(std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file), size_t(bytes.size()));
+    std::fclose(file);
+}
+
+QByteArray readRaw(const QByteArray& path) {
+    QByteArray bytes;
+    if (FILE* file = std::fopen(path.constData(), "rb")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            bytes.append(buffer, qsizetype(n));
+        std::fclose(file);
+    }
+    return bytes;
+}
+
+// Removes everything under `root` at its end, names in any bytes too (the
+// temporary folder's own clean-up sees only UTF-8 names).
+struct RawTree {
+    QByteArray root;
+    ~RawTree() {
+        ::nftw(
+            root.constData(),
+            [](const char* path, const struct stat*, int, FTW* at) {
+                return at->level == 0 ? 0 : ::remove(path);
+            },
+            16, FTW_DEPTH | FTW_PHYS);
+    }
+};
+
+// The names of a folder's entries as bytes, sorted.
+QList<QByteArray> rawNames(const QByteArray& folder) {
+    QList<QByteArray> names;
+    if (DIR* dir = ::opendir(folder.constData())) {
+        while (const dirent* entry = ::readdir(dir))
+            if (entry->d_name[0] != '.')
+                names << QByteArray(entry->d_name);
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 } // namespace
 
 class RestoreCommandTest : public QObject {
@@ -56,6 +111,7 @@ private Q_SLOTS:
     void putsCopiesBackWhereCleanFoundThem_data();
     void putsCopiesBackWhereCleanFoundThem();
     void gaugeInstalledInAnotherCaseIsLeftAlone();
+    void namesInOtherBytesAreLoggedAsTheyReadAndComeBackAsTheyWere();
     void withoutSimulatorFolderRestoresNothing();
 };
 
@@ -184,6 +240,86 @@ void RestoreCommandTest::gaugeInstalledInAnotherCaseIsLeftAlone() {
     QCOMPARE(SimFixture::names(sim.gauges()), QStringList{"Cessna.gau"});
     QCOMPARE(SimFixture::readFile(sim.gauges() + "/Cessna.gau"), QByteArray(1200, 'C'));
     QCOMPARE(logLines(sim, "restored"), QStringList());
+}
+
+// An old archive's Windows-1252 names: the log stays UTF-8 text, and Restore
+// still finds the copies and puts the gauge file's own bytes back.
+void RestoreCommandTest::namesInOtherBytesAreLoggedAsTheyReadAndComeBackAsTheyWere() {
+    SimFixture sim;
+    const RawTree tree{QFile::encodeName(sim.root())};
+    const QByteArray gauges = QFile::encodeName(sim.gauges());
+    const QByteArray backup = QFile::encodeName(sim.program()) + "/Sauvegarde\xe9";
+    const QByteArray gauge = "Vieux\xe9"
+                             "cran.gau";
+    QCOMPARE(::mkdir(backup.constData(), 0755), 0);
+    writeRaw(gauges + "/" + gauge, "first version");
+    Seam seam;
+    TestForm form;
+    form.openFolder(sim.fs2002());
+    // Backup into the folder of other bytes, chosen in the backup dialog.
+    form.chkBackup->click();
+    seam.dialog = [&](QDialog* dialog) {
+        auto* window = qobject_cast<BackupDirForm*>(dialog);
+        window->Dir->setPath(platform::fs::fromNative(backup));
+        window->cmdConfirm->click();
+        return 1;
+    };
+    form.chkBackup->click();
+    QCOMPARE(form.cPathBackup, platform::fs::fromNative(backup));
+
+    // Two Cleans of two versions: the second copy is "Vieux\xe9cran (2).gau".
+    form.cmdScan->click();
+    QCOMPARE(form.checkedItems(), QStringList{QString::fromUtf8("VIEUX\u00c9CRAN")});
+    form.cmdClean->click();
+    writeRaw(gauges + "/" + gauge, "second version");
+    form.cmdScan->click();
+    form.cmdClean->click();
+    QCOMPARE(rawNames(gauges), QList<QByteArray>());
+    QCOMPARE(rawNames(backup), QList<QByteArray>({"Vieux\xe9"
+                                                  "cran (2).gau",
+                                                  gauge}));
+
+    const QString readable = QString::fromUtf8("Vieux\u00e9cran.gau");
+    const QString backupText = sim.program() + QString::fromUtf8("/Sauvegarde\u00e9");
+    const auto logIsUtf8 = [&] {
+        const QByteArray bytes = SimFixture::readFile(sim.program() + "/CLEANLOG.TXT");
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString text = utf8.decode(bytes);
+        QVERIFY2(!utf8.hasError(), bytes.constData());
+        QCOMPARE(text.toUtf8(), bytes);
+    };
+    logIsUtf8();
+    QCOMPARE(logLines(sim, "clean"), QStringList(2, sim.fs2002() + "\t" + backupText));
+    QCOMPARE(logLines(sim, "deleted"),
+             QStringList({sim.gauges() + "/" + readable + "\t13\t" + backupText + "/" + readable,
+                          sim.gauges() + "/" + readable + "\t14\t" + backupText +
+                              QString::fromUtf8("/Vieux\u00e9cran (2).gau")}));
+
+    // Both copies checked: the later version, first in the list, goes back
+    // under the gauge file's own bytes and the older one finds it there.
+    seam.dialog = [&](QDialog* dialog) {
+        auto* window = qobject_cast<restoreForm*>(dialog);
+        [&] {
+            QCOMPARE(listed(*window),
+                     QStringList({QString::fromUtf8("Vieux\u00e9cran (2).gau"), readable}));
+            checkAll(*window);
+            window->cmdRestore->click();
+        }();
+        return 1;
+    };
+    seam.messages.clear();
+    form.mnuRestore->trigger();
+
+    QCOMPARE(seam.texts(),
+             QStringList{"1 gauge restored.\nLeft alone, already installed:\n" + readable + " (" +
+                         sim.gauges() + "/" + readable + " is installed)"});
+    QCOMPARE(rawNames(gauges), QList<QByteArray>{gauge});
+    QCOMPARE(readRaw(gauges + "/" + gauge), "second version");
+    QCOMPARE(rawNames(backup).size(), 2);
+    logIsUtf8();
+    QCOMPARE(logLines(sim, "restored"),
+             QStringList{backupText + QString::fromUtf8("/Vieux\u00e9cran (2).gau\t14\t") +
+                         sim.gauges() + "/" + readable});
 }
 
 void RestoreCommandTest::withoutSimulatorFolderRestoresNothing() {
