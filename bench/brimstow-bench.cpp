@@ -133,10 +133,14 @@ void floorFolder(const QString& folder, bool raw, FloorCount& c) {
         } else if (isPanelFile(name)) {
             ++c.files;
             if (raw) {
-                QFile f(path);
-                if (!f.open(QIODevice::ReadOnly))
+                // By its bytes: a name that is not UTF-8 is no QFile name.
+                FILE* f = std::fopen(fs::toNative(path).constData(), "rb");
+                if (!f)
                     throw platform::Error(1, "Cannot read " + path);
-                c.units += f.readAll().size();
+                char buffer[1 << 16];
+                for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+                    c.units += qint64(n);
+                std::fclose(f);
             } else {
                 fs::TextReader reader(path);
                 while (!reader.atEnd()) {
@@ -153,10 +157,12 @@ void floorFolder(const QString& folder, bool raw, FloorCount& c) {
 FloorCount runFloor(const QString& sim, bool raw) {
     fs::RunCache cache;
     FloorCount c;
-    floorFolder(fs::resolvePath(sim + kSep + "AIRCRAFT") + kSep, raw, c);
-    const fs::Listing gauges(fs::resolvePath(sim + kSep + "GAUGES") + kSep + "*.GAU",
-                             fs::maskFiles);
-    c.gauges = gauges.names().size();
+    // Every AIRCRAFT and GAUGES folder at the top, as Scan takes them.
+    const QString path = sim + kSep;
+    for (const QString& folder : GauModule::TopFolders(path, QStringLiteral("AIRCRAFT")))
+        floorFolder(folder, raw, c);
+    for (const QString& folder : GauModule::TopFolders(path, QStringLiteral("GAUGES")))
+        c.gauges += fs::Listing(folder + "*.GAU", fs::maskFiles).names().size();
     return c;
 }
 
@@ -168,7 +174,7 @@ int runEngineScan(const QString& sim) {
     GauModule::ResetForScan();
     GauModule::LoadExclusionList();
     const QString path = sim + kSep;
-    GauModule::ScanPanelFolder(window, path + "AIRCRAFT" + kSep, false);
+    GauModule::ScanAircraftFolders(window, path, false);
     GauModule::LoadInstalledGauges(window, path);
     return GauModule::MarkUnusedGauges(window, path);
 }
@@ -186,7 +192,7 @@ void runEngineScanSteps(const QString& sim, Steps& steps) {
     const QString path = sim + kSep;
     QElapsedTimer t;
     t.start();
-    GauModule::ScanPanelFolder(window, path + "AIRCRAFT" + kSep, false);
+    GauModule::ScanAircraftFolders(window, path, false);
     steps.panels.push_back(double(t.nsecsElapsed()) / 1e6);
     t.restart();
     GauModule::LoadInstalledGauges(window, path);
@@ -201,7 +207,7 @@ int runEngineFind(const QString& sim) {
     NullWindow window;
     GauModule::ResetForFind();
     const QString path = sim + kSep;
-    GauModule::ScanPanelFolder(window, path + "AIRCRAFT" + kSep, true);
+    GauModule::ScanAircraftFolders(window, path, true);
     GauModule::LoadInstalledGauges(window, path);
     return GauModule::FindMissingGauges(window);
 }

@@ -40,16 +40,22 @@ struct Rng {
     template <class T> const T& pick(const std::vector<T>& v) { return v[next() % v.size()]; }
 };
 
+// ASCII and the Windows-1252 letters \xE0 to \xFE (less \xF7), which some
+// gauge names hold as bytes that are not UTF-8.
 std::string upper(std::string s) {
-    for (char& ch : s)
-        if (ch >= 'a' && ch <= 'z')
-            ch = char(ch - 'a' + 'A');
+    for (char& ch : s) {
+        const auto b = static_cast<unsigned char>(ch);
+        if ((b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7))
+            ch = char(b - 0x20);
+    }
     return s;
 }
 std::string lower(std::string s) {
-    for (char& ch : s)
-        if (ch >= 'A' && ch <= 'Z')
-            ch = char(ch - 'A' + 'a');
+    for (char& ch : s) {
+        const auto b = static_cast<unsigned char>(ch);
+        if ((b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDE && b != 0xD7))
+            ch = char(b + 0x20);
+    }
     return s;
 }
 
@@ -177,6 +183,9 @@ const std::vector<std::string> kWindowNames = {
 struct Gauge {
     std::string base;              // the gauge file's base name as its maker spelled it
     std::string disk;              // the file name on disk, in another letter case
+    std::string twin;              // "" or a second file of the name in yet another case
+    bool twinInGAUGES = false;     // the twin lies in GAUGES beside Gauges
+    bool onlyInGAUGES = false;     // the gauge's one file lies in GAUGES
     std::vector<std::string> subs; // gauge names inside it; empty: referred to by file only
     bool installed = true;
     bool cab = false;
@@ -229,7 +238,7 @@ private:
     Totals tot;
 
     void makeGauges();
-    void writeGauges(const fs::path& dir);
+    void writeGauges(const fs::path& dir, const fs::path& second);
     void writeAircraft(const fs::path& dir, int index);
     std::string gaugeRef(int g, int sub);
     std::string gaugeLine(int number, int g, int sub);
@@ -258,6 +267,8 @@ void Writer::makeGauges() {
             g.base = maker + part + std::to_string(i);
         else
             g.base = lower(maker) + "_" + lower(part) + "_" + std::to_string(i);
+        if (i % 151 == 11) // a name from an old archive, in Windows-1252 bytes
+            g.base = "R\xE9gulateur_" + maker + std::to_string(i);
         const bool isPopular = i < nPopular;
         int nsub;
         if (isPopular) {
@@ -276,6 +287,14 @@ void Writer::makeGauges() {
         // Sizes of real gauge files: a few kilobytes to half a megabyte.
         const double r = rng.real();
         g.size = uint64_t(6000 + r * r * r * 600000);
+        // Twins: two files whose names differ only in case, each a gauge
+        // file of its own, now and then in a second folder GAUGES.
+        if (i < nGauges && i % 67 == 3) {
+            g.twin = g.disk == upper(g.base) ? lower(g.base) : upper(g.base);
+            g.twinInGAUGES = i % 2 == 1;
+        } else if (i < nGauges && i % 173 == 5) {
+            g.onlyInGAUGES = true;
+        }
         if (i < nGauges) {
             if (isPopular)
                 popular.push_back(i);
@@ -615,28 +634,54 @@ void Writer::writeAircraft(const fs::path& root, int index) {
         std::vector<std::string> b = {"// second panel"};
         b.insert(b.end(), lines.begin() + long(half), lines.end());
         writeText(pdir / panelFile, a, true);
-        writeText(pdir / (rng.chance(0.5) ? "panel_vc.cfg" : "Panel_2D.CFG"), b, true);
+        // Now and then the second file is the first one's twin (panel.cfg
+        // beside PANEL.CFG): both are read.
+        const int second = rng.range(0, 9);
+        writeText(pdir / (second < 2   ? (panelFile == "panel.cfg" ? "PANEL.CFG" : "panel.cfg")
+                          : second < 6 ? "panel_vc.cfg"
+                                       : "Panel_2D.CFG"),
+                  b, true);
     } else {
         writeText(pdir / panelFile, lines, true);
+    }
+    if (panelDir == "panel" && rng.chance(0.03)) { // a panel folder's twin, PANEL beside panel
+        const fs::path twin = dir / "PANEL";
+        fs::create_directories(twin);
+        ++tot.foldersListed;
+        std::vector<std::string> t = {"[Window00]", "size_mm=640,480"};
+        for (int k = 0; k < 6; ++k) {
+            const int g = k == 0 && !owned[size_t(index)].empty() ? owned[size_t(index)].front()
+                                                                  : rng.pick(popular);
+            t.push_back(gaugeLine(k, g, rng.range(0, 9)));
+        }
+        writeText(twin / "panel.cfg", t, true);
     }
     if (rng.chance(0.05)) // a checklist file of the same extension: read, yields nothing
         writeText(dir / "checklist.cfg",
                   {"[checklist]", "item.0=Master switch ON", "item.1=Fuel pump ON"}, true);
 }
 
-void Writer::writeGauges(const fs::path& dir) {
+void Writer::writeGauges(const fs::path& dir, const fs::path& second) {
     fs::create_directories(dir);
+    fs::create_directories(second);
+    const auto write = [&](const fs::path& f, uint64_t size) {
+        std::ofstream(f, std::ios::binary).write("MZ", 2);
+        fs::resize_file(f, size); // sparse: Scan measures gauge files, it never reads them
+    };
     for (const Gauge& g : gauges) {
         if (!g.installed && !g.cab)
             continue;
-        const fs::path f = dir / (g.disk + (g.cab             ? ".CAB"
-                                            : rng.chance(0.5) ? ".GAU"
-                                            : rng.chance(0.5) ? ".gau"
-                                                              : ".Gau"));
-        std::ofstream(f, std::ios::binary).write("MZ", 2);
-        fs::resize_file(f, g.size); // sparse: Scan measures gauge files, it never reads them
+        const char* ext = g.cab             ? ".CAB"
+                          : rng.chance(0.5) ? ".GAU"
+                          : rng.chance(0.5) ? ".gau"
+                                            : ".Gau";
+        write((g.onlyInGAUGES ? second : dir) / (g.disk + ext), g.size);
         if (!g.cab)
             ++tot.gaugeFiles;
+        if (!g.twin.empty()) {
+            write((g.twinInGAUGES ? second : dir) / (g.twin + ext), g.size / 3 + 100);
+            ++tot.gaugeFiles;
+        }
     }
     writeText(dir / "readme.txt", {"Gauges of the default aircraft."}, false);
     writeBlob(dir / "old_radio.gaux", 300);
@@ -653,9 +698,16 @@ int Writer::run(const fs::path& out) {
     const fs::path aircraft = sim / "Aircraft";
     fs::create_directories(aircraft);
     ++tot.foldersListed;
+    // The last aircraft lies in a second folder AIRCRAFT beside Aircraft, as
+    // an installer on a case-sensitive file system may leave it.
+    const fs::path aircraftTwin = sim / "AIRCRAFT";
+    if (nAircraft > 1) {
+        fs::create_directories(aircraftTwin);
+        ++tot.foldersListed;
+    }
     for (int a = 0; a < nAircraft; ++a)
-        writeAircraft(aircraft, a);
-    writeGauges(sim / "Gauges");
+        writeAircraft(a + 1 == nAircraft && nAircraft > 1 ? aircraftTwin : aircraft, a);
+    writeGauges(sim / "Gauges", sim / "GAUGES");
 
     // The exclusion file: a few popular gauges, a few unused ones, and names
     // that match nothing, in mixed case, with comments.
@@ -681,17 +733,19 @@ int Writer::run(const fs::path& out) {
             f << l << "\r\n";
     }
 
-    // What Scan and Find must report.
-    std::unordered_set<std::string> gau, cab;
+    // What Scan and Find must report: Scan lists and checks each gauge file,
+    // twins each on their own.
+    std::unordered_map<std::string, long> gau; // name -> files
+    std::unordered_set<std::string> cab;
     for (const Gauge& g : gauges)
         if (g.installed)
-            gau.insert(upper(g.base));
+            gau[upper(g.base)] += g.twin.empty() ? 1 : 2;
         else if (g.cab)
             cab.insert(upper(g.base));
     long unused = 0, missingCount = 0, scanNames = 0, findNames = 0;
-    for (const auto& g : gau)
+    for (const auto& [g, files] : gau)
         if (!exclNames.count(g) && !tot.scanNames.count(g))
-            ++unused;
+            unused += files;
     for (const auto& n : tot.scanNames)
         scanNames += !exclNames.count(n);
     for (const auto& n : tot.findNames) {
@@ -702,8 +756,8 @@ int Writer::run(const fs::path& out) {
             ++missingCount;
     }
     long installed = 0;
-    for (const auto& g : gau)
-        installed += !exclNames.count(g);
+    for (const auto& [g, files] : gau)
+        installed += exclNames.count(g) ? 0 : files;
 
     std::ofstream m(out / "manifest.txt");
     m << "aircraft=" << tot.aircraft << "\n"

@@ -57,27 +57,33 @@ installation() {
 }
 
 # What a power user types: the names panel gauge lines refer to (the part
-# before "!"), against the upper-cased listing of GAUGES, less the exclusion
-# file. `peer.sh grep|rg SIM PROGRAM` prints the number of unused gauges.
+# before "!"), against the upper-cased listing of every GAUGES folder (each
+# file counts, twins too), less the exclusion file. `peer.sh grep|rg SIM
+# PROGRAM` prints the number of unused gauge files.
 cat >"$work/peer.sh" <<'PEER'
 set -uo pipefail
 tool=$1 sim=$2 program=$3 work=$(dirname "$0")
-export LC_ALL=C # bytes, not characters: faster, and sort and comm agree
-aircraft=$(find "$sim" -mindepth 1 -maxdepth 1 -type d -iname aircraft | head -n1)
-gauges=$(find "$sim" -mindepth 1 -maxdepth 1 -type d -iname gauges | head -n1)
+export LC_ALL=C # bytes, not characters: faster, and sort and join agree
+# Upper case for ASCII and the Windows-1252 letters of names in such bytes.
+up() { tr 'a-z\340-\366\370-\376' 'A-Z\300-\326\330-\336'; }
+mapfile -d '' aircraft < <(find "$sim" -mindepth 1 -maxdepth 1 -type d -iname aircraft -print0)
+mapfile -d '' gauges < <(find "$sim" -mindepth 1 -maxdepth 1 -type d -iname gauges -print0)
 re="^ *gauge[^=,]*=[^,!]*"
 if [ "$tool" = rg ]; then
     rg -oiN --no-filename --iglob '*.cfg' --iglob '!aircraft.cfg' --iglob '!model.cfg' \
         --iglob '!sound.cfg' --iglob '!sound/' --iglob '!model/' --iglob '!texture*/' \
-        "$re" "$aircraft"
+        "$re" "${aircraft[@]}"
 else
-    find "$aircraft" -type d \( -iname sound -o -iname model -o -iname 'texture*' \) -prune \
+    find "${aircraft[@]}" -type d \( -iname sound -o -iname model -o -iname 'texture*' \) -prune \
         -o -type f -iname '*.cfg' ! -iname aircraft.cfg ! -iname model.cfg ! -iname sound.cfg \
         -print0 | xargs -0 grep -ohiE "$re"
-fi | sed -E 's/^[^=]*= *//; s/ *$//' | tr a-z A-Z | sort -u >"$work/used.$tool"
-ls "$gauges" | grep -i '\.gau$' | sed 's/\.[^.]*$//' | tr a-z A-Z | sort -u >"$work/installed.$tool"
-grep -v '^;' "$program/sysgau.txt" | tr -d '\r' | tr a-z A-Z | sort -u >"$work/excluded.$tool"
-comm -23 "$work/installed.$tool" "$work/used.$tool" | comm -23 - "$work/excluded.$tool" | wc -l
+fi | sed -E 's/^[^=]*= *//; s/ *$//' | up | sort -u >"$work/used.$tool"
+for g in "${gauges[@]}"; do ls "$g"; done | grep -i '\.gau$' | sed 's/\.[^.]*$//' | up | sort \
+    >"$work/installed.$tool"
+grep -v '^;' "$program/sysgau.txt" | tr -d '\r' | up | sort -u >"$work/excluded.$tool"
+# join keeps every installed line that has no partner: twins count twice.
+join -t $'\t' -v 1 "$work/installed.$tool" "$work/used.$tool" |
+    join -t $'\t' -v 1 - "$work/excluded.$tool" | wc -l
 PEER
 
 # Cold figures: the page cache is dropped before each run, as after a start of
