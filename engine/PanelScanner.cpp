@@ -132,7 +132,7 @@ void scanFolder(GauWindow& window, ScanRun& run, const QString& cFolder, bool bF
     if (all.error() != 0) {
         if (listed || !identity.isEmpty())
             throw platform::Error::fromErrno(all.error(), QStringLiteral("Cannot list the folder"),
-                                             cFolder);
+                                             cFolder.chopped(1));
         return;
     }
     if (!identity.isEmpty())

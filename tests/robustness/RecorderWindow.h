@@ -60,7 +60,7 @@ inline void engineScan(RecorderWindow& window, const QString& sim) {
     platform::fs::RunCache cache;
     GauModule::ResetForScan();
     GauModule::LoadExclusionList();
-    GauModule::ScanPanelFolder(window, sim + QStringLiteral("AIRCRAFT") + platform::kSep, false);
+    GauModule::ScanAircraftFolders(window, sim, false);
     GauModule::LoadInstalledGauges(window, sim);
     GauModule::MarkUnusedGauges(window, sim);
     GauModule::FillGaugeList(window);
@@ -69,7 +69,7 @@ inline void engineScan(RecorderWindow& window, const QString& sim) {
 inline int engineFind(RecorderWindow& window, const QString& sim) {
     platform::fs::RunCache cache;
     GauModule::ResetForFind();
-    GauModule::ScanPanelFolder(window, sim + QStringLiteral("AIRCRAFT") + platform::kSep, true);
+    GauModule::ScanAircraftFolders(window, sim, true);
     GauModule::LoadInstalledGauges(window, sim);
     return GauModule::FindMissingGauges(window);
 }

@@ -619,6 +619,53 @@ private Q_SLOTS:
         QVERIFY2(!kPeaksMeasureBrimstow || outcome.peakMb < 64, qPrintable(outcome.describe()));
     }
 
+    // A folder under AIRCRAFT that exists but cannot be listed or entered
+    // would leave its panels unread and offer their gauges for deletion:
+    // Scan and Find end with an error that names it. Permissions bind root
+    // not at all, so the child drops to an unprivileged user first.
+    void unlistableFolderEndsScanAndFind_data() {
+        QTest::addColumn<QString>("folder"); // under AIRCRAFT, "" for AIRCRAFT itself
+        QTest::addColumn<int>("mode");
+        QTest::newRow("aircraft folder, no permission") << "Locked" << 0;
+        QTest::newRow("panel folder listed, not entered") << "Locked/panel" << 0444;
+        QTest::newRow("AIRCRAFT itself") << "" << 0;
+    }
+    void unlistableFolderEndsScanAndFind() {
+        QFETCH(QString, folder);
+        QFETCH(int, mode);
+        panel(QStringLiteral("Good/panel.cfg"), "gauge00=Good, 1,1\r\n");
+        panel(QStringLiteral("Locked/panel/sub/panel.cfg"), "gauge00=Inside, 1,1\r\n");
+        gauge(QStringLiteral("Good.gau"));
+        gauge(QStringLiteral("Inside.gau"));
+        // The unprivileged user reaches the tree; only the one folder is shut.
+        QVERIFY(::chmod(QFile::encodeName(tmp->path()).constData(), 0755) == 0);
+        const QString shut = folder.isEmpty() ? aircraft : aircraft + folder + u'/';
+        QVERIFY(::chmod(QFile::encodeName(shut).constData(), mode_t(mode)) == 0);
+        for (const bool find : {false, true}) {
+            const Outcome outcome = child::run(
+                [&] {
+                    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                        return QStringLiteral("SKIP: cannot drop to an unprivileged user");
+                    RecorderWindow window;
+                    if (find)
+                        engineFind(window, sim);
+                    else
+                        engineScan(window, sim);
+                    return QStringLiteral("no error; checked: ") + used(window.checkedItems());
+                },
+                30);
+            if (outcome.text.startsWith(QLatin1String("SKIP: ")))
+                QSKIP(qPrintable(outcome.text.mid(6)));
+            qInfo("%s", qPrintable(outcome.text));
+            QVERIFY2(outcome.kind == Outcome::Error, qPrintable(outcome.describe()));
+            QCOMPARE(outcome.errorNumber, EACCES);
+            QVERIFY2(outcome.text.contains(shut.chopped(1)), qPrintable(outcome.text));
+            QVERIFY2(outcome.text.endsWith(QLatin1String("Permission denied")),
+                     qPrintable(outcome.text));
+        }
+        QVERIFY(::chmod(QFile::encodeName(shut).constData(), 0755) == 0);
+    }
+
     // A FIFO blocks whoever opens it for reading until a writer comes: one
     // where a panel, the exclusion file or a gauge is expected is passed over.
     void fifosAreNeverOpened_data() {
