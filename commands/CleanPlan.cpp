@@ -42,16 +42,34 @@ QString versioned(const QString& wanted, int n) {
     return wanted.left(cut) + QStringLiteral(" (%1)").arg(n) + wanted.mid(cut);
 }
 
-// Where the copy of `source` goes: `wanted` or its first version that no
-// earlier copy of this Clean takes and that is free, in any letter case, or
-// holds the same bytes (which the copy then replaces). `taken` holds the
-// upper-cased targets planned so far.
+// The file already at the copy's own name, or "". On Windows the system
+// finds it whatever its case. On Linux only an entry of exactly that name
+// counts, as the system itself looks it up: the copies of twins (Twin.gau and
+// TWIN.GAU) are two files there, each under its gauge file's own name.
+QString atOwnName(const QString& wanted) {
+#ifdef _WIN32
+    return fs::resolvePath(wanted);
+#else
+    try {
+        return fs::exactEntryPath(wanted, QString());
+    } catch (const platform::Error&) {
+        return {};
+    }
+#endif
+}
+
+// Where the copy of `source` goes: `wanted` (the copy's own name) when it is
+// free or holds the same bytes (which the copy then replaces), else the first
+// version of it that is free in any letter case or holds the same bytes.
+// `taken` holds the upper-cased targets planned so far: two copies of one
+// Clean never share a name in any letter case, so twins keep a copy each
+// also on a backup disk that ignores case.
 QString backupTarget(const QString& name, const QString& source, const QString& wanted,
                      const QString& backupFolder, const QSet<QString>& taken) {
     for (int n = 1;; ++n) {
         const QString candidate = n == 1 ? wanted : versioned(wanted, n);
         fs::requireNameFits(candidate, QStringLiteral("Cannot back up %1 to").arg(name));
-        const QString existing = fs::resolvePath(candidate);
+        const QString existing = n == 1 ? atOwnName(candidate) : fs::resolvePath(candidate);
         if (taken.contains(platform::upperCase(existing.isEmpty() ? candidate : existing)))
             continue;
         if (existing.isEmpty())

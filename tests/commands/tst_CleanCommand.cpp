@@ -110,10 +110,9 @@ void CleanCommandTest::backsUpThenDeletesCheckedGauges() {
 
     QCOMPARE(SimFixture::names(sim.gauges()), QStringList({"Cessna.gau", "Keep.gau"}));
     if (backup) {
-        // Copies keep the gauge file's own name. An older copy of other bytes
-        // whose name differs only in case is left alone, and the new copy
-        // takes the next name that is free in any letter case.
-        QStringList copies{olderCopy ? "Old_Radio (2).gau" : "Old_Radio.gau", "zz_nav.GAU"};
+        // Copies keep the gauge file's own name. An older copy whose name
+        // differs only in case is another file, and is left alone.
+        QStringList copies{"Old_Radio.gau", "zz_nav.GAU"};
         if (olderCopy)
             copies.insert(1, "old_radio.gau");
         QCOMPARE(SimFixture::names(sim.backup()), copies);

@@ -121,9 +121,9 @@ void CleanPlanTest::olderCopiesAreNeverReplacedByOtherBytes_data() {
     QTest::newRow("other bytes: a second copy")
         << QStringList{"A.GAU=old"} << QStringList{"A.GAU=new"}
         << QStringList{"A (2).GAU=new", "A.GAU=old"} << "";
-    QTest::newRow("other bytes in another case")
+    QTest::newRow("other bytes in another case: another file")
         << QStringList{"a.gau=old"} << QStringList{"A.GAU=new"}
-        << QStringList{"A (2).GAU=new", "a.gau=old"} << "";
+        << QStringList{"A.GAU=new", "a.gau=old"} << "";
     QTest::newRow("the second copy taken too, in another case")
         << QStringList{"A.GAU=old", "a (2).gau=older"} << QStringList{"A.GAU=new"}
         << QStringList{"A (3).GAU=new", "A.GAU=old", "a (2).gau=older"} << "";
