@@ -12,12 +12,13 @@
 namespace commands {
 
 void Clean(MainForm& form) {
-    QStringList checked;
+    // Each checked item stands for its own file alone.
+    QList<CheckedGauge> checked;
     const int count = form.GauList->count();
     for (int i = 0; i < count; ++i) {
         const QListWidgetItem* listItem = form.GauList->item(i);
         if (listItem->checkState() == Qt::Checked)
-            checked.append(listItem->text());
+            checked.append({listItem->text(), form.listItemFile(i)});
     }
 
     // Gauges that panels use are deleted only when the user says so twice.
@@ -38,14 +39,7 @@ void Clean(MainForm& form) {
     if (answer != platform::ui::Answer::Yes)
         return;
 
-    // Each checked item stands for its own file alone.
-    QList<CheckedGauge> checkedFiles;
-    for (int i = 0; i < count; ++i) {
-        const QListWidgetItem* listItem = form.GauList->item(i);
-        if (listItem->checkState() == Qt::Checked)
-            checkedFiles.append({listItem->text(), form.listItemFile(i)});
-    }
-    runClean(form, planClean(checkedFiles, form.cPathFS2002, form.cPathBackup), form.cPathFS2002,
+    runClean(form, planClean(checked, form.cPathFS2002, form.cPathBackup), form.cPathFS2002,
              form.cPathBackup, [&form] {
                  form.cmdClean->setEnabled(false);
                  form.mnuClean->setEnabled(false);

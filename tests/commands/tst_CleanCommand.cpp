@@ -57,6 +57,7 @@ private Q_SLOTS:
     void logThatCannotBeOpenedStopsCleanBeforeItStarts();
     void warnsBeforeDeletingGaugesPanelsUse_data();
     void warnsBeforeDeletingGaugesPanelsUse();
+    void warningNamesEachTwinsOwnFile();
 };
 
 void CleanCommandTest::backsUpThenDeletesCheckedGauges_data() {
@@ -374,6 +375,33 @@ void CleanCommandTest::warnsBeforeDeletingGaugesPanelsUse() {
         QCOMPARE(seam.texts().mid(1), QStringList({"Are you sure?", "Operation complete"}));
         QCOMPARE(SimFixture::names(sim.gauges()), QStringList{"Keep.gau"});
     }
+}
+
+void CleanCommandTest::warningNamesEachTwinsOwnFile() {
+    SimFixture sim;
+    sim.panel("C172/panel/panel.cfg", {"Twin", "Solo"});
+    sim.gauge("Twin.gau", 10);
+    sim.gauge("TWIN.GAU", 2000);
+    sim.gauge("Solo.gau", 30);
+    sim.gauge("Spare.gau", 40);
+    Seam seam;
+    TestForm form;
+    form.openFolder(sim.fs2002());
+    form.cmdScan->click();
+    QCOMPARE(form.items(), QStringList({"SOLO", "SPARE", "TWIN", "TWIN"}));
+    for (int i = 0; i < 4; ++i)
+        form.GauList->item(i)->setCheckState(Qt::Checked);
+    seam.answers << platform::ui::Answer::No;
+
+    form.cmdClean->click();
+
+    QCOMPARE(seam.texts(), QStringList{"3 of the checked gauges are used by aircraft panels:\n"
+                                       "SOLO (used by 1 panel files)\n"
+                                       "TWIN (TWIN.GAU, used by 1 panel files)\n"
+                                       "TWIN (Twin.gau, used by 1 panel files)\n"
+                                       "Delete them too?"});
+    QCOMPARE(SimFixture::names(sim.gauges()),
+             QStringList({"Solo.gau", "Spare.gau", "TWIN.GAU", "Twin.gau"}));
 }
 
 QTEST_MAIN(CleanCommandTest)

@@ -47,6 +47,7 @@ private Q_SLOTS:
     void withoutUnusedGaugeTellsSoAndLeavesListAlone();
     void itemsTellWhichPanelsUseThem_data();
     void itemsTellWhichPanelsUseThem();
+    void twinsTellTheirOwnFiles();
 };
 
 void ScanCommandTest::workedExampleEndsWithUnusedGaugeCheckedAndFocused_data() {
@@ -202,6 +203,28 @@ void ScanCommandTest::itemsTellWhichPanelsUseThem() {
         const QListWidgetItem* item = form.GauList->item(i);
         QCOMPARE(item->toolTip(), expected[i]);
         QCOMPARE(item->data(Qt::AccessibleDescriptionRole).toString(), expected[i]);
+    }
+}
+
+// Names that differ only in case are two items, each telling its own file.
+void ScanCommandTest::twinsTellTheirOwnFiles() {
+    SimFixture sim;
+    sim.panel("C172/panel/panel.cfg", {"Twin"});
+    sim.gauge("Twin.gau", 10);
+    sim.gauge("TWIN.GAU", 2000);
+    Seam seam;
+    TestForm form;
+    form.openFolder(sim.fs2002());
+    form.cmdScan->click();
+    QCOMPARE(form.items(), QStringList({"TWIN", "TWIN"}));
+
+    const QString used =
+        "\nUsed by 1 panel file(s):\n" + form.cPathFS2002 + "AIRCRAFT/C172/panel/panel.cfg";
+    const QStringList expected{"TWIN.GAU, 2000 bytes" + used, "Twin.gau, 10 bytes" + used};
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(form.GauList->item(i)->toolTip(), expected[i]);
+        QCOMPARE(form.GauList->item(i)->data(Qt::AccessibleDescriptionRole).toString(),
+                 expected[i]);
     }
 }
 
