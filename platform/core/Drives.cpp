@@ -1,10 +1,8 @@
 #include "Drives.h"
 
+#include "FileSystem.h"
 #include "Paths.h"
 #include "Registry.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 #ifdef _WIN32
 #include "platform/win32/Win32Drives.h"
@@ -31,15 +29,20 @@ QString driveRoot(const QString& name) {
 
 #else
 
+namespace {
+bool isFolderAt(const QString& path) {
+    return !fs::folderIdentity(path).isEmpty();
+}
+} // namespace
+
 QList<Drive> drives() {
     QList<Drive> out;
     const QString prefix = wine::prefixPath();
-    const QDir devices(prefix + QStringLiteral("/dosdevices"));
-    const QStringList entries = prefix.isEmpty()
-                                    ? QStringList()
-                                    : devices.entryList(QDir::AllEntries | QDir::System |
-                                                            QDir::Hidden | QDir::NoDotAndDotDot,
-                                                        QDir::Name);
+    // Through the file layer: a prefix whose name is not UTF-8 is listed too.
+    const QStringList entries =
+        prefix.isEmpty()
+            ? QStringList()
+            : fs::Listing(prefix + QStringLiteral("/dosdevices/"), fs::maskFilesAndFolders).names();
     QStringList letters;
     for (const QString& e : entries) {
         if (e.size() == 2 && e.at(1) == QLatin1Char(':') && e.at(0).isLetter() &&
@@ -52,7 +55,7 @@ QList<Drive> drives() {
     letters.sort();
     for (const QString& name : letters) {
         const QString root = wine::driveFolder(prefix, name.at(0));
-        if (!root.isEmpty() && QFileInfo(root).isDir())
+        if (!root.isEmpty() && isFolderAt(root))
             out.append(Drive{name, root});
     }
     out.append(Drive{QStringLiteral("/"), QStringLiteral("/")});
@@ -67,10 +70,10 @@ QString driveRoot(const QString& name) {
     const QString prefix = wine::prefixPath();
     const QString root = wine::driveFolder(prefix, name.at(0));
     if (!root.isEmpty())
-        return QFileInfo(root).isDir() ? root : QString();
+        return isFolderAt(root) ? root : QString();
     // Without a prefix, "C:" (where start-up goes) is the Linux root.
     if (name.at(0).toUpper() == QLatin1Char('C') &&
-        (prefix.isEmpty() || !QFileInfo(prefix + QStringLiteral("/dosdevices")).isDir()))
+        (prefix.isEmpty() || !isFolderAt(prefix + QStringLiteral("/dosdevices"))))
         return QStringLiteral("/");
     return {};
 }
