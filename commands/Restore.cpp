@@ -81,23 +81,34 @@ RestoreTargets::RestoreTargets(const QString& simulatorPath) : simulatorPath_(si
     const QString gauges = fs::resolvePath(simulatorPath + QStringLiteral("GAUGES"));
     gauges_ = gauges.isEmpty() ? simulatorPath + QStringLiteral("GAUGES") : gauges;
     // The last line naming a copy wins: a later Clean made that copy anew.
-    for (const LoggedCopy& copy : loggedCopies())
-        logged_.insert(key(copy.backupCopy), copy.gaugeFile);
+    for (const LoggedCopy& copy : loggedCopies()) {
+        exact_.insert(key(copy.backupCopy, true), copy.gaugeFile);
+        caseBlind_.insert(key(copy.backupCopy, false), copy.gaugeFile);
+    }
 }
 
-// A copy is known by its real folder and its name compared case-blind, so
-// the backup folder may be reached by another path than the one logged.
-QString RestoreTargets::key(const QString& path) const {
+// A copy is known by its real folder, so the backup folder may be reached by
+// another path than the one logged, and its name as it reads, exactly or
+// compared case-blind.
+QString RestoreTargets::key(const QString& path, bool exact) const {
     const QString folder = folderOf(path);
     auto found = identities_.find(folder);
     if (found == identities_.end())
         found = identities_.insert(folder, fs::folderIdentity(folder));
     const QString where = found->isEmpty() ? pathKey(folder) : *found;
-    return where + QLatin1Char('\n') + fs::nameKey(nameOf(path));
+    const QString name = nameOf(path);
+    return where + QLatin1Char('\n') + (exact ? fs::readableName(name) : fs::nameKey(name));
 }
 
 QString RestoreTargets::targetOf(const QString& backupCopy) const {
-    const QString logged = logged_.value(key(backupCopy));
+    // Copies whose names differ only in case are copies of two gauge files
+    // (twins, or one gauge spelled otherwise by a later Clean): each goes
+    // back as the file its own name was logged for. A name no line spells
+    // exactly is found case-blind, as a backup disk that ignores case may
+    // have changed it.
+    QString logged = exact_.value(key(backupCopy, true));
+    if (logged.isEmpty())
+        logged = caseBlind_.value(key(backupCopy, false));
     if (!logged.isEmpty() && pathKey(logged).startsWith(pathKey(simulatorPath_))) {
         const QString folder = fs::resolvePath(folderOf(logged));
         if (!folder.isEmpty())

@@ -39,11 +39,12 @@ public:
     QString targetOf(const QString& backupCopy) const;
 
 private:
-    QString key(const QString& path) const;
+    QString key(const QString& path, bool exact) const;
 
     QString simulatorPath_;
     QString gauges_;
-    QHash<QString, QString> logged_;             // key(backup copy) -> gauge file
+    QHash<QString, QString> exact_;              // key(backup copy, true) -> gauge file
+    QHash<QString, QString> caseBlind_;          // key(backup copy, false) -> gauge file
     mutable QHash<QString, QString> identities_; // folder -> identity
 };
 

@@ -111,6 +111,7 @@ private Q_SLOTS:
     void putsCopiesBackWhereCleanFoundThem_data();
     void putsCopiesBackWhereCleanFoundThem();
     void gaugeInstalledInAnotherCaseIsLeftAlone();
+    void copiesOfTwinsGoBackEachAsItsOwnFile();
     void namesInOtherBytesAreLoggedAsTheyReadAndComeBackAsTheyWere();
     void withoutSimulatorFolderRestoresNothing();
 };
@@ -240,6 +241,41 @@ void RestoreCommandTest::gaugeInstalledInAnotherCaseIsLeftAlone() {
     QCOMPARE(SimFixture::names(sim.gauges()), QStringList{"Cessna.gau"});
     QCOMPARE(SimFixture::readFile(sim.gauges() + "/Cessna.gau"), QByteArray(1200, 'C'));
     QCOMPARE(logLines(sim, "restored"), QStringList());
+}
+
+// Two Cleans of twins leave copies whose names differ only in case; each is
+// the copy of its own gauge file, whichever the log names last.
+void RestoreCommandTest::copiesOfTwinsGoBackEachAsItsOwnFile() {
+    SimFixture sim;
+    sim.gauge("TWIN.GAU", 2000);
+    sim.gauge("Twin.gau", 10);
+    Seam seam;
+    TestForm form;
+    form.openFolder(sim.fs2002());
+    form.cmdScan->click();
+    QCOMPARE(form.checkedItems(), QStringList({"TWIN", "TWIN"}));
+    form.GauList->item(1)->setCheckState(Qt::Unchecked); // Twin.gau stays
+    form.cmdClean->click();
+    form.cmdScan->click();
+    form.cmdClean->click();
+    QCOMPARE(SimFixture::names(sim.gauges()), QStringList());
+    QCOMPARE(SimFixture::names(sim.backup()), QStringList({"TWIN.GAU", "Twin.gau"}));
+
+    seam.messages.clear();
+    seam.dialog = [&](QDialog* dialog) {
+        auto* window = qobject_cast<restoreForm*>(dialog);
+        checkAll(*window);
+        window->cmdRestore->click();
+        return 1;
+    };
+    form.mnuRestore->trigger();
+
+    // The first goes back under its own name; the second finds it there.
+    QCOMPARE(seam.texts(), QStringList{"1 gauge restored.\nLeft alone, already installed:\n"
+                                       "Twin.gau (" +
+                                       sim.gauges() + "/TWIN.GAU is installed)"});
+    QCOMPARE(SimFixture::names(sim.gauges()), QStringList{"TWIN.GAU"});
+    QCOMPARE(SimFixture::readFile(sim.gauges() + "/TWIN.GAU"), QByteArray(2000, 'T'));
 }
 
 // An old archive's Windows-1252 names: the log stays UTF-8 text, and Restore
