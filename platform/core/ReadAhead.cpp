@@ -43,7 +43,7 @@ constexpr int kFastRun = 16;
 // After this many tasks in a row that found everything in memory, the
 // installation is taken to be in memory: the workers stop, as the walker
 // would not gain what they cost.
-constexpr int kInMemory = 64;
+constexpr int kInMemory = 256;
 // Where the system does not say whether a thread's task read from the disk,
 // a task that took this long did.
 constexpr auto kSlowTask = std::chrono::microseconds(200);

@@ -178,12 +178,12 @@ void TestReadAhead::stopEndsEveryWorker() {
 // the processors from the walker, and soon leave the rest of it alone.
 void TestReadAhead::stopsOverATreeInMemory() {
     const QString wide = top + QStringLiteral("Wide/");
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 600; ++i)
         QVERIFY(QDir().mkpath(wide + QString::number(i)));
     fs::ReadAhead ahead(Limits{.workers = 4});
     ahead.warmTree(wide, panelRules());
     fs::ReadAhead::waitUntilIdleForTesting();
-    QVERIFY2(ahead.counts().folders < 100, qPrintable(QString::number(ahead.counts().folders)));
+    QVERIFY2(ahead.counts().folders < 300, qPrintable(QString::number(ahead.counts().folders)));
 }
 
 void TestReadAhead::switchedOffStartsNoWorker() {
