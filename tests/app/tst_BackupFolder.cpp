@@ -4,6 +4,7 @@
 #include "app/DriveSelector.h"
 #include "app/FolderList.h"
 #include "app/MainForm.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/Settings.h"
 #include "platform/gui/Dialogs.h"
 
@@ -11,6 +12,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <functional>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -36,6 +41,7 @@ private Q_SLOTS:
 
     void uncheckingSwitchesBackupOffWithoutDialog();
     void confirmWithoutMovingTakesTheStartFolder();
+    void confirmedFolderIsTheNextStartFolder_data();
     void confirmedFolderIsTheNextStartFolder();
     void deletedRememberedFolderFallsBackToTheDefault();
     void cancelSwitchesBackupOff();
@@ -103,10 +109,30 @@ void BackupFolderTest::confirmWithoutMovingTakesTheStartFolder() {
     QCOMPARE(remembered(), backup);
 }
 
+void BackupFolderTest::confirmedFolderIsTheNextStartFolder_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("reading"); // as the setting keeps it
+    QTest::newRow("plain name") << QByteArray("Saved Gauges") << QStringLiteral("Saved Gauges");
+#ifndef _WIN32
+    // Remembered in its Windows-1252 reading, found again by that reading.
+    QTest::newRow("name in Windows-1252 bytes")
+        << QByteArray("Sauvegard\xe9") << QStringLiteral("Sauvegard\u00e9");
+#endif
+}
+
 void BackupFolderTest::confirmedFolderIsTheNextStartFolder() {
+    QFETCH(QByteArray, name);
+    QFETCH(QString, reading);
     AppSandbox box;
-    box.create({QStringLiteral("Saved Gauges/")});
-    const QString saved = box.path(QStringLiteral("Saved Gauges"));
+#ifdef _WIN32
+    Q_UNUSED(name);
+    box.create({reading + u'/'});
+    const QString saved = box.path(reading);
+#else
+    const QByteArray folder = platform::fs::toNative(box.path(QString())) + '/' + name;
+    QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+    const QString saved = platform::fs::fromNative(folder);
+#endif
     {
         MainForm form;
         form.Load();
@@ -115,7 +141,7 @@ void BackupFolderTest::confirmedFolderIsTheNextStartFolder() {
             d.cmdConfirm->click();
         });
         QCOMPARE(form.cPathBackup, saved);
-        QCOMPARE(remembered(), saved);
+        QCOMPARE(remembered(), box.path(reading));
 
         // Unchecking and checking again opens on the folder last confirmed.
         openDialog(form, [](BackupDirForm& d) { d.cmdConfirm->click(); });
@@ -128,6 +154,10 @@ void BackupFolderTest::confirmedFolderIsTheNextStartFolder() {
     QCOMPARE(next.cPathBackup, box.path(QStringLiteral("program/backup")));
     openDialog(next, [](BackupDirForm& d) { d.cmdCancel->click(); });
     QCOMPARE(startFolder_, saved);
+#ifndef _WIN32
+    // The temporary folder's own clean-up cannot spell names in other bytes.
+    QCOMPARE(::rmdir(folder.constData()), 0);
+#endif
 }
 
 void BackupFolderTest::deletedRememberedFolderFallsBackToTheDefault() {
