@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <io.h>
 
 namespace platform::win32 {
 namespace {
@@ -15,6 +16,19 @@ bool redirected(DWORD which) {
            GetFileType(handle) != FILE_TYPE_UNKNOWN;
 }
 
+// Reopens `stream` on the console and makes that the process's standard
+// handle too: the C runtime does so only for console programs, and Brimstow
+// is a windowed one, while the console mode and size below are asked of the
+// standard handle.
+bool toConsole(const char* device, const char* mode, std::FILE* stream, DWORD which) {
+    if (!std::freopen(device, mode, stream))
+        return false;
+    const intptr_t handle = _get_osfhandle(_fileno(stream));
+    if (handle != -1 && handle != -2)
+        SetStdHandle(which, reinterpret_cast<HANDLE>(handle));
+    return true;
+}
+
 } // namespace
 
 bool attachParentConsole() {
@@ -23,11 +37,11 @@ bool attachParentConsole() {
     const bool err = redirected(STD_ERROR_HANDLE);
     if (!AttachConsole(ATTACH_PARENT_PROCESS))
         return false;
-    if (!in && !std::freopen("CONIN$", "r", stdin))
+    if (!in && !toConsole("CONIN$", "r", stdin, STD_INPUT_HANDLE))
         return false;
-    if (!out && !std::freopen("CONOUT$", "w", stdout))
+    if (!out && !toConsole("CONOUT$", "w", stdout, STD_OUTPUT_HANDLE))
         return false;
-    if (!err && !std::freopen("CONOUT$", "w", stderr))
+    if (!err && !toConsole("CONOUT$", "w", stderr, STD_ERROR_HANDLE))
         return false;
 
     // Texts are written as UTF-8, and the progress line rewrites itself with
