@@ -5,7 +5,6 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
 
-#include <QFileInfo>
 #include <QStringEncoder>
 
 namespace commands {
@@ -69,9 +68,7 @@ QList<BackupCopy> listBackupCopies(const QString& folder) {
         } catch (const platform::Error&) {
             continue; // gone since it was listed
         }
-        // Qt spells only UTF-8 names; another name shows no date.
-        if (!fs::hasRawBytes(copy.path))
-            copy.modified = QFileInfo(copy.path).lastModified();
+        copy.modified = fs::lastModified(copy.path);
         copies.append(copy);
     }
     return copies;

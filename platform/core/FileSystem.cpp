@@ -584,6 +584,19 @@ qint64 fileLength(const QString& path) {
     return info.size;
 }
 
+QDateTime lastModified(const QString& path) {
+    const QString resolved = resolve(path);
+    FileIdentity id;
+    if (resolved.isEmpty() || os::identity(resolved, id) != 0)
+        return {};
+#ifdef _WIN32
+    // 100-nanosecond ticks since 1601-01-01.
+    return QDateTime::fromMSecsSinceEpoch(id.modified / 10000 - 11644473600000LL);
+#else
+    return QDateTime::fromMSecsSinceEpoch(id.modified / 1000000);
+#endif
+}
+
 namespace {
 
 FileIdentity copyTo(const QString& from, const QString& to, bool exactName) {

@@ -2,6 +2,7 @@
 
 #include "Error.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -126,6 +127,11 @@ void setAttributes(const QString& path, int attributes);
 
 // Length in bytes of an existing file. Throws when it is missing.
 qint64 fileLength(const QString& path);
+
+// When the file at `path` was last written; invalid when the system cannot
+// tell (it is missing). Any name, also one that Qt's file classes cannot
+// spell.
+QDateTime lastModified(const QString& path);
 
 // Copies `from` to `to`, replacing an existing `to` (found case-blind, and
 // keeping its spelling) by writing a temporary file beside it and renaming

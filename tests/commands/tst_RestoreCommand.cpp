@@ -338,6 +338,7 @@ void RestoreCommandTest::namesInOtherBytesAreLoggedAsTheyReadAndComeBackAsTheyWe
         [&] {
             QCOMPARE(listed(*window),
                      QStringList({QString::fromUtf8("Vieux\u00e9cran (2).gau"), readable}));
+            QVERIFY(!window->lstBackup->topLevelItem(0)->text(2).isEmpty()); // its date
             checkAll(*window);
             window->cmdRestore->click();
         }();

@@ -267,6 +267,9 @@ void TestFileSystem::attributesAndLength() {
     QVERIFY(big.resize(length));
     big.close();
     QCOMPARE(fileLength(at("gauges/big.gau")), length);
+    QCOMPARE(lastModified(at("gauges/mixed.gau")),
+             QFileInfo(at("GAUGES/Mixed.Gau")).lastModified());
+    QVERIFY(!lastModified(at("gauges/absent.gau")).isValid());
     QCOMPARE(folderIdentity(at("AIRCRAFT")), folderIdentity(at("aircraft/cessna/..")));
     QVERIFY(folderIdentity(at("aircraft")) != folderIdentity(at("gauges")));
     QCOMPARE(folderIdentity(at("fs2002.exe")), QString());
@@ -737,8 +740,11 @@ void TestFileSystem::namesInOtherBytesAreUsable() {
     const QString copy = fromNative(folder + "/Copie \xe9.gau");
     copyFile(fromNative(file), copy);
     QCOMPARE(fileLength(copy), 5);
-    writeTextFile(fromNative(folder + "/report.txt"), {fromNative("x [" + file + "]")});
     struct stat st;
+    QCOMPARE(::stat(file.constData(), &st), 0);
+    QCOMPARE(lastModified(fromNative(file)).toMSecsSinceEpoch(),
+             qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
+    writeTextFile(fromNative(folder + "/report.txt"), {fromNative("x [" + file + "]")});
     QCOMPARE(::stat((folder + "/report.txt").constData(), &st), 0);
     QCOMPARE(qint64(st.st_size), qint64(("x [" + file + "]\r\n").size()));
     try {
