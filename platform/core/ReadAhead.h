@@ -15,15 +15,21 @@
 // lists, the walker still lists and reads everything itself, and whatever
 // fails here is passed over (the walker meets the failure itself, if it is
 // one). It paces itself by what this layer's Listing and TextReader have
-// listed and read since it began, and ends when it is destroyed.
+// listed and read since it began, and ends when it is destroyed. It puts more
+// workers to work only while its tasks have the disk read, and leaves a tree
+// that turns out to be in memory already alone.
+//
+// Beside the walker, the workers are the only threads; they touch nothing but
+// the system's caches and their own queue.
 namespace platform::fs {
 
 namespace detail {
 class ReadAheadPool;
 } // namespace detail
 
-// Which entries of a tree the walker enters and reads, by upper-cased name.
-// Called on the worker threads: they must be safe to call from any thread.
+// Which entries of a tree the walker enters and reads, by the names as they
+// are compared (nameKey). Called on the worker threads: they must be safe to
+// call from any thread.
 struct TreeRules {
     std::function<bool(const QString& upperName)> entersFolder;
     std::function<bool(const QString& upperName)> readsFile;
