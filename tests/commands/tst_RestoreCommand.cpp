@@ -113,6 +113,7 @@ private Q_SLOTS:
     void gaugeInstalledInAnotherCaseIsLeftAlone();
     void copiesOfTwinsGoBackEachAsItsOwnFile();
     void namesInOtherBytesAreLoggedAsTheyReadAndComeBackAsTheyWere();
+    void namesThatWouldCutLogLinesStayOneLineAndComeBack();
     void withoutSimulatorFolderRestoresNothing();
 };
 
@@ -357,6 +358,52 @@ void RestoreCommandTest::namesInOtherBytesAreLoggedAsTheyReadAndComeBackAsTheyWe
     QCOMPARE(logLines(sim, "restored"),
              QStringList{backupText + QString::fromUtf8("/Vieux\u00e9cran (2).gau\t14\t") +
                          sim.gauges() + "/" + readable});
+}
+
+// A tab or line end in a name would cut its log line into forged fields or
+// lines: the log writes "?" in their place, and Restore puts such a copy
+// back under its own name, bytes as they were.
+void RestoreCommandTest::namesThatWouldCutLogLinesStayOneLineAndComeBack() {
+    SimFixture sim;
+    const RawTree tree{QFile::encodeName(sim.root())};
+    const QByteArray gauges = QFile::encodeName(sim.gauges());
+    const QList<QByteArray> names{"Line\n\xe9.gau", "Tab\tx.gau"};
+    for (const QByteArray& name : names)
+        writeRaw(gauges + "/" + name, name);
+    Seam seam;
+    TestForm form;
+    form.openFolder(sim.fs2002());
+    form.cmdScan->click();
+    QCOMPARE(form.checkedItems().size(), 2);
+    form.cmdClean->click();
+    QCOMPARE(rawNames(gauges), QList<QByteArray>());
+
+    const QByteArray log = SimFixture::readFile(sim.program() + "/CLEANLOG.TXT");
+    QCOMPARE(log.count('\n'), 3);
+    QCOMPARE(log.count('\r'), 3);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(log);
+    QVERIFY(!utf8.hasError());
+    for (const QString& line : text.split("\r\n", Qt::SkipEmptyParts))
+        QCOMPARE(line.count('\t'), line.contains("\tclean\t") ? 3 : 4);
+    QCOMPARE(logLines(sim, "deleted"),
+             QStringList({sim.gauges() + QString::fromUtf8("/Line?\u00e9.gau\t10\t") +
+                              sim.backup() + QString::fromUtf8("/Line?\u00e9.gau"),
+                          sim.gauges() + "/Tab?x.gau\t9\t" + sim.backup() + "/Tab?x.gau"}));
+
+    seam.dialog = [&](QDialog* dialog) {
+        auto* window = qobject_cast<restoreForm*>(dialog);
+        checkAll(*window);
+        window->cmdRestore->click();
+        return 1;
+    };
+    seam.messages.clear();
+    form.mnuRestore->trigger();
+
+    QCOMPARE(seam.texts(), QStringList{"2 gauges restored."});
+    QCOMPARE(rawNames(gauges), names);
+    for (const QByteArray& name : names)
+        QCOMPARE(readRaw(gauges + "/" + name), name);
 }
 
 void RestoreCommandTest::withoutSimulatorFolderRestoresNothing() {
