@@ -17,9 +17,7 @@
 // one). It paces itself by what this layer's Listing and TextReader have
 // listed and read since it began, and ends when it is destroyed. It puts more
 // workers to work only while its tasks have the disk read, and leaves a tree
-// that turns out to be in memory already alone.
-//
-// Beside the walker, the workers are the only threads; they touch nothing but
+// that turns out to be in memory already alone. The workers touch nothing but
 // the system's caches and their own queue.
 namespace platform::fs {
 
