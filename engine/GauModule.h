@@ -42,51 +42,105 @@ inline QList<QList<int>> colGauPanels;
 inline QStringList colGauMissing; // report lines of the latest Find
 inline bool bFillingList = false;
 
-// Table resets of the Scan and Find commands, in the order they happen.
+// Every step below runs on the caller's thread, uses the tables above as
+// its only memory from step to step, and talks to the window only through
+// the GauWindow calls it names. "Throws platform::Error" means a file or
+// folder the step needs could not be read; "throws Stopped" means a yield
+// said the program is closing. Either leaves the tables as far as the step
+// got: the next Scan or Find resets them.
+
+// Table resets, each the first step of its command.
+// ResetForScan empties cGau, cGauFile (30000 empty slots, nGau = 0), the
+// col* tables and the exclusion list (cSysGau = two empty slots, nSysGau =
+// 0), and forgets the GAUGES folders of the last inventory.
 void ResetForScan();
+// ResetForFind empties the same tables and colGauMissing, but keeps the
+// exclusion list as the last Scan (or none) left it.
 void ResetForFind();
 
 // Ascending (or descending) ordinal sort of slots nLow..nHigh of `items`;
-// both -1 means the whole list.
+// both -1 means the whole list. Reads and writes `items` only.
 void SortStrings(QStringList& items, bool bDescending = false, int nLow = -1, int nHigh = -1);
+// Whether `a` goes before `b` in that order (equal names: false).
 bool CompareForSort(const QString& a, const QString& b, bool bDescending);
+// A pivot position in nLow..nHigh for SortStrings.
 int RandomPivot(int nLow, int nHigh);
 void SwapItems(QString& a, QString& b);
 
-// Whether an entry exists (see platform::fs::dirEntry).
+// The entry's name when `path` exists as an entry `mask` admits, else ""
+// (see platform::fs::dirEntry). Throws nothing for a missing entry.
 QString DirEntry(const QString& path, int mask);
 
-// The simulator folder the registry records, native, or "".
+// The simulator folder the registry records, native, or "" when it records
+// none. Touches no table.
 QString ReadSimulatorPath();
 
 // Whether `folder` (the folder list's path) holds "aircraft", "gauges" and
-// "fs2002.exe".
+// "fs2002.exe", found whatever their letter case. Touches no table.
 bool IsSimulatorFolder(const QString& folder);
 
-// Engine steps. Each may throw platform::Error (uncaught by design) or
-// Stopped. Counts are plain ints: no table stops at 32767 names.
+// Engine steps. Counts are plain ints: no table stops at 32767 names.
+
+// Reads sysgau.txt in the program folder into cSysGau slots 1..nSysGau,
+// upper case, sorted; lines starting with ';' are comments. Without the
+// file (or with a folder of that name) the tables stay as they were. No
+// window calls. Throws platform::Error when the file is there but cannot be
+// read.
 void LoadExclusionList();
+
+// Scans `cFolder` (with its trailing separator) and every folder below it
+// for panel files (every *.cfg when allPanelsChecked(), else panel.cfg),
+// reads their gauge lines and appends each name not in cSysGau to
+// colGauUsed (with colGauPanel), and each panel file naming one to
+// colPanelFiles and colGauPanels; find mode reads the lines as Find does.
+// Window: setMsg per folder, yield per panel file, flush at the end.
 // Enters every real folder at most once per call, however many links lead
-// to it, so a link back to a parent folder ends.
+// to it, so a link back to a parent folder ends. A starting folder that is
+// not there adds nothing. Throws platform::Error when a folder that exists
+// cannot be listed or a panel file cannot be read; throws Stopped.
 void ScanPanelFolder(GauWindow& window, const QString& cFolder, bool bFindMode);
 // Scans every folder at the top of `simulatorPath` (with its trailing
 // separator) whose upper-cased name is AIRCRAFT, in listing order, as one
-// run: a real folder is entered once however many of them lead to it. A
-// folder found there or below that cannot be listed raises platform::Error.
+// run: a real folder is entered once however many of them lead to it.
+// Tables, window calls and errors as ScanPanelFolder.
 void ScanAircraftFolders(GauWindow& window, const QString& simulatorPath, bool bFindMode);
 // The folders at the top of `simulatorPath` whose upper-cased name is
 // `upperName`, each as a path with its trailing separator, in listing order.
-// On Windows there is at most one.
+// On Windows there is at most one. None when the simulator folder cannot be
+// listed. Touches no table.
 QStringList TopFolders(const QString& simulatorPath, const QString& upperName);
-// Lists the gauge files of every GAUGES folder of `simulatorPath`. Also
-// remembers those folders for the cabinet check of FindMissingGauges.
+// Lists the *.GAU files of every GAUGES folder of `simulatorPath` into cGau
+// (upper-cased names without ".GAU", slots 1..nGau, sorted) and cGauFile,
+// passing over the names cSysGau holds; grows nGauMax as needed. Also
+// remembers those folders for FindMissingGauges and the gauge tips.
+// Window: setMsg and yield per file, flush at the end. Throws Stopped.
 void LoadInstalledGauges(GauWindow& window, const QString& simulatorPath);
+// Marks with a "*" prefix every cGau slot whose name neither cSysGau nor
+// colGauUsed holds, sets nGauUnused, and shows on setSpace the disk space
+// those files take (FormatSpaceEstimate). Window: setMsg and yield per
+// gauge, setMsgBottom when the percentage changes, then both cleared and a
+// flush. Returns nGauUnused. Throws platform::Error when an unused gauge's
+// file cannot be measured; throws Stopped.
 int MarkUnusedGauges(GauWindow& window, const QString& simulatorPath);
+// "Deleting unused gauges, you will free up to N Mb" (or "Kb"), or "" for
+// no bytes.
 QString FormatSpaceEstimate(qint64 totalBytes);
+// Puts cGau slots 1..nGau in the window's list, in order, without the "*"
+// prefix, checks the unused ones, gives each item its file and its tip
+// (DescribeGauge), and enables Clean when any is unused. bFillingList is
+// raised before the first check mark, and lowered at the end only when
+// some gauge is unused. Window: setMsg, hideList, clearList, addListItem,
+// setListItemChecked, setListItemFile, setListItemDescription, showList,
+// setCleanEnabled, flush. Reads the tables, writes none but bFillingList;
+// a gauge gone since the inventory gets a tip without a size, not an error.
 void FillGaugeList(GauWindow& window);
-// A referenced name counts as installed when cGau holds it or when a GAUGES
-// folder the latest LoadInstalledGauges listed holds NAME.CAB (any letter
-// case) at its top level; a name holding a separator matches neither.
+// Appends to colGauMissing "<name> [<panel file>]" for every colGauUsed name
+// that is not installed, in colGauUsed order. A referenced name counts as
+// installed when cGau holds it or when a GAUGES folder the latest
+// LoadInstalledGauges listed holds NAME.CAB (any letter case) at its top
+// level; a name holding a separator matches neither. Window: setMsg per
+// name; then setSpace(""), setCleanEnabled(false), both messages cleared
+// and a flush. Returns the number of lines added.
 int FindMissingGauges(GauWindow& window);
 
 // The position in colGauUsed of each recorded name.
