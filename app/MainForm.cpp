@@ -337,7 +337,7 @@ void MainForm::runCommand(const std::function<void()>& command) {
         });
     }
     busy_ = false;
-    if (closeRequested_) {
+    if (platform::stopRequested()) {
         close();
         QCoreApplication::quit();
     }
@@ -346,7 +346,6 @@ void MainForm::runCommand(const std::function<void()>& command) {
 void MainForm::closeEvent(QCloseEvent* event) {
     if (busy_) {
         // The running command stops at its next yield; runCommand then closes.
-        closeRequested_ = true;
         platform::requestStop();
         event->ignore();
         return;
@@ -489,5 +488,5 @@ void MainForm::gauListItemChanged(QListWidgetItem* item) {
 }
 
 bool MainForm::yield() {
-    return platform::yieldToEventLoop() || closeRequested_;
+    return platform::yieldToEventLoop();
 }

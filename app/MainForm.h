@@ -135,7 +135,6 @@ private:
     bool centred_ = false;
     QTimer* paintTimer_ = nullptr;
     bool busy_ = false;
-    bool closeRequested_ = false;
     QElapsedTimer paintClock_;
     QString pendingMsg_, pendingMsgBottom_;
     bool msgPending_ = false, msgBottomPending_ = false;

@@ -6,7 +6,9 @@ namespace platform {
 // the running command must stop at once.
 bool yieldToEventLoop();
 
-// Set when the main window is asked to close while a command runs.
+// The one record that the program is closing: set when the main window is
+// asked to close while a command runs, read by every yield and by the
+// window when the command has ended. It is never cleared in a run.
 void requestStop();
 bool stopRequested();
 void resetStopForTesting();
