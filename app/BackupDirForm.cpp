@@ -10,13 +10,13 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
+#include "platform/gui/Dialogs.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 
@@ -139,7 +139,6 @@ void BackupDirForm::closeEvent(QCloseEvent* event) {
 }
 
 void BackupDirForm::showEvent(QShowEvent* event) {
-    if (const QScreen* s = screen())
-        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    platform::ui::centreOnScreen(this);
     QDialog::showEvent(event);
 }

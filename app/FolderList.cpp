@@ -151,10 +151,13 @@ void FolderList::fill() {
     }
 
     const QString prefix = platform::withTrailingSep(path_);
-    platform::fs::Listing listing(prefix, platform::fs::maskFilesAndFolders);
-    for (QString name = listing.next(); !name.isEmpty(); name = listing.next()) {
-        if (isFolder(prefix + name))
-            add(platform::fs::readableName(name), prefix + name, depth + 1, closedIcon);
+    // The listing already knows which of its entries are folders.
+    const platform::fs::Listing listing(prefix, platform::fs::maskFilesAndFolders);
+    for (qsizetype i = 0; i < listing.names().size(); ++i) {
+        if (!listing.isFolder(i))
+            continue;
+        const QString& name = listing.names().at(i);
+        add(platform::fs::readableName(name), prefix + name, depth + 1, closedIcon);
     }
     setCurrentItem(current);
 }

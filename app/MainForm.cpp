@@ -24,15 +24,8 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QTimer>
-
-// The icon lives in this static library; a linker keeps its resource
-// object only when something refers to it.
-static void initResources() {
-    Q_INIT_RESOURCE(resources);
-}
 
 namespace {
 
@@ -60,7 +53,6 @@ void setTextColour(QWidget* widget, const QColor& colour) {
 } // namespace
 
 MainForm::MainForm(QWidget* parent) : QMainWindow(parent) {
-    initResources();
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Brimstow " BRIMSTOW_VERSION));
     setWindowIcon(QIcon(QStringLiteral(":/brimstow.png")));
@@ -357,10 +349,7 @@ void MainForm::closeEvent(QCloseEvent* event) {
 void MainForm::showEvent(QShowEvent* event) {
     if (!centred_) {
         centred_ = true;
-        if (const QScreen* s = screen()) {
-            const QRect area = s->availableGeometry();
-            move(area.center() - QPoint(width() / 2, height() / 2));
-        }
+        platform::ui::centreOnScreen(this);
     }
     QMainWindow::showEvent(event);
 }

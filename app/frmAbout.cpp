@@ -4,11 +4,12 @@
 #include "Colours.h"
 #include "Fonts.h"
 
+#include "platform/gui/Dialogs.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 
@@ -100,7 +101,6 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
 }
 
 void frmAbout::showEvent(QShowEvent* event) {
-    if (const QScreen* s = screen())
-        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    platform::ui::centreOnScreen(this);
     QDialog::showEvent(event);
 }

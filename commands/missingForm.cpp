@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 
 missingForm::missingForm(QWidget* parent)
@@ -98,8 +97,7 @@ void missingForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void missingForm::showEvent(QShowEvent* event) {
-    if (QScreen* where = screen())
-        move(where->availableGeometry().center() - rect().center());
+    platform::ui::centreOnScreen(this);
     QDialog::showEvent(event);
 }
 

@@ -1,5 +1,7 @@
 #include "FileSystemOs.h"
 
+#include "CopyChunks.h"
+
 #include "FileSystem.h"
 
 #include <QRandomGenerator>
@@ -286,33 +288,22 @@ int copyReplacing(const QString& source, const QString& folder, const QString& n
         return err;
     }
 
-    int err = 0;
-    qint64 written = 0;
     static constexpr qint64 kChunk = 1 << 16;
     QByteArray buffer(kChunk, Qt::Uninitialized);
-    for (;;) {
-        const ssize_t n = ::read(in, buffer.data(), kChunk);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            err = errno;
-            break;
-        }
-        if (n == 0)
-            break;
-        qint64 take = n;
-        if (failAfterBytes >= 0 && written + take > failAfterBytes)
-            take = failAfterBytes - written;
-        if ((err = out.write(buffer.constData(), take)) != 0)
-            break;
-        written += take;
-        if (take < n) {
-            err = failErr;
-            break;
-        }
-    }
-    if (err == 0 && failAfterBytes >= 0 && written >= failAfterBytes)
-        err = failErr;
+    int err = copyChunks(
+        buffer.data(), kChunk, failAfterBytes, failErr,
+        [in](char* data, long long size, long long& got) {
+            for (;;) {
+                const ssize_t n = ::read(in, data, size_t(size));
+                if (n >= 0) {
+                    got = n;
+                    return 0;
+                }
+                if (errno != EINTR)
+                    return errno;
+            }
+        },
+        [&out](const char* data, long long n) { return out.write(data, n); });
     if (err == 0 && ::fchmod(static_cast<int>(out.nativeHandle()), st.st_mode & 07777) != 0)
         err = errno;
     // What the open file says once it is read identifies what was copied.

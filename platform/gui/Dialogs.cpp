@@ -150,6 +150,12 @@ Answer showMessage(QWidget* parent, const Message& message) {
     return answer;
 }
 
+void centreOnScreen(QWidget* window) {
+    if (const QScreen* s = window->screen())
+        window->move(s->availableGeometry().center() -
+                     QPoint(window->width() / 2, window->height() / 2));
+}
+
 int execDialog(QDialog* dialog) {
     if (dialogHandler())
         return dialogHandler()(dialog);

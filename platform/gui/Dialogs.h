@@ -35,6 +35,10 @@ Answer showMessage(QWidget* parent, const Message& message);
 // fits on the screen.
 std::unique_ptr<QMessageBox> messageBox(QWidget* parent, const Message& message);
 
+// Moves `window` to the middle of the available area of its screen. The
+// windows call it from their showEvent, when their size is known.
+void centreOnScreen(QWidget* window);
+
 // Runs `dialog` modally and returns QDialog::exec()'s result.
 int execDialog(QDialog* dialog);
 

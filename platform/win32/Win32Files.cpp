@@ -1,5 +1,7 @@
 #include "platform/win32/Win32Files.h"
 
+#include "platform/core/CopyChunks.h"
+
 #include <windows.h>
 
 namespace platform::win32 {
@@ -228,34 +230,22 @@ unsigned long copyReplacing(const std::wstring& source, const std::wstring& fold
         return err;
     Handle out(reinterpret_cast<HANDLE>(opened));
 
-    unsigned long err = 0;
-    long long written = 0;
     std::vector<char> buffer(1 << 16);
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(in.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
-            err = GetLastError();
-            break;
-        }
-        if (got == 0)
-            break;
-        DWORD take = got;
-        if (failAfterBytes >= 0 && written + take > failAfterBytes)
-            take = static_cast<DWORD>(failAfterBytes - written);
-        DWORD put = 0;
-        if (take > 0 &&
-            (!WriteFile(out.get(), buffer.data(), take, &put, nullptr) || put != take)) {
-            err = GetLastError();
-            break;
-        }
-        written += take;
-        if (take < got) {
-            err = failError;
-            break;
-        }
-    }
-    if (err == 0 && failAfterBytes >= 0 && written >= failAfterBytes)
-        err = failError;
+    unsigned long err = platform::fs::os::copyChunks(
+        buffer.data(), static_cast<long long>(buffer.size()), failAfterBytes, failError,
+        [&in](char* data, long long size, long long& got) -> unsigned long {
+            DWORD got32 = 0;
+            if (!ReadFile(in.get(), data, static_cast<DWORD>(size), &got32, nullptr))
+                return GetLastError();
+            got = got32;
+            return 0;
+        },
+        [&out](const char* data, long long n) -> unsigned long {
+            DWORD put = 0;
+            if (!WriteFile(out.get(), data, static_cast<DWORD>(n), &put, nullptr))
+                return GetLastError();
+            return put == static_cast<DWORD>(n) ? 0 : ERROR_WRITE_FAULT;
+        });
     // What the open file says once it is read identifies what was copied;
     // it was open to readers only, so nothing wrote to it meanwhile.
     FileIdentity copied;
