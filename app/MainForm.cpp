@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLayout>
 #include <QListWidget>
@@ -35,6 +36,17 @@ using platform::kSep;
 // Status texts are set at the pace of the loops that report them; painting
 // each one would make a scan of thousands of gauges wait for the screen.
 constexpr int kPaintIntervalMs = 15;
+
+std::function<qint64()> g_paintClock;
+
+qint64 paintClock() {
+    if (g_paintClock)
+        return g_paintClock();
+    static QElapsedTimer steady;
+    if (!steady.isValid())
+        steady.start();
+    return steady.elapsed();
+}
 
 constexpr int kCheckedRole = Qt::UserRole + 1;
 constexpr int kFileRole = Qt::UserRole + 2;
@@ -362,6 +374,10 @@ void MainForm::repaintAll() {
 // ---------------------------------------------------------------------------
 // GauWindow
 
+void MainForm::setPaintClockForTesting(std::function<qint64()> clock) {
+    g_paintClock = std::move(clock);
+}
+
 void MainForm::setMsg(const QString& text) {
     pendingMsg_ = text;
     msgPending_ = true;
@@ -375,7 +391,7 @@ void MainForm::setMsgBottom(const QString& text) {
 }
 
 void MainForm::schedulePaint() {
-    if (!paintClock_.isValid() || paintClock_.elapsed() >= kPaintIntervalMs) {
+    if (lastPaintMs_ < 0 || paintClock() - lastPaintMs_ >= kPaintIntervalMs) {
         paintPending();
         return;
     }
@@ -387,7 +403,7 @@ void MainForm::schedulePaint() {
 
 void MainForm::paintPending() {
     paintTimer_->stop();
-    paintClock_.start();
+    lastPaintMs_ = paintClock();
     if (msgPending_) {
         msgPending_ = false;
         lblMsg->setText(pendingMsg_);

@@ -2,7 +2,6 @@
 
 #include "engine/GauWindow.h"
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 #include <functional>
@@ -80,6 +79,10 @@ public:
     void runCommand(const std::function<void()>& command);
     bool commandRunning() const { return busy_; }
 
+    // The millisecond clock by which the window spaces its paints: a
+    // steady clock, or, for tests, `clock` (nullptr restores the steady one).
+    static void setPaintClockForTesting(std::function<qint64()> clock);
+
     // Repaint the whole window at once.
     void repaintAll();
 
@@ -135,7 +138,7 @@ private:
     bool centred_ = false;
     QTimer* paintTimer_ = nullptr;
     bool busy_ = false;
-    QElapsedTimer paintClock_;
+    qint64 lastPaintMs_ = -1; // paintClock() of the last paint; -1: none yet
     QString pendingMsg_, pendingMsgBottom_;
     bool msgPending_ = false, msgBottomPending_ = false;
 };

@@ -17,6 +17,13 @@ inline QString inventoryPath;
 // The GAUGES folders that inventory listed, each with its trailing separator.
 inline QStringList inventoryFolders;
 
+// The work of the engine's searches and sorts, counted so that tests can
+// bound it by the size of their input instead of by a clock: the characters
+// of every name looked up in a NameSet or NameIndex by view, and every
+// CompareForSort call. They only ever grow.
+inline qint64 lookedUpCharacters = 0;
+inline qint64 sortComparisons = 0;
+
 // A set of names that is searched with a view into a parser buffer: the
 // view is copied into a key kept from call to call, so a name that is
 // already known costs no allocation.
@@ -26,6 +33,7 @@ public:
     void insert(const QString& name) { set_.insert(name); }
     bool contains(const QString& name) const { return set_.contains(name); }
     bool contains(QStringView name) const {
+        lookedUpCharacters += name.size();
         key_.resize(name.size());
         std::copy(name.begin(), name.end(), key_.begin());
         return set_.contains(key_);
@@ -43,6 +51,7 @@ public:
     void insert(const QString& name, int position) { map_.insert(name, position); }
     // The position of `name`, or -1.
     int find(QStringView name) const {
+        lookedUpCharacters += name.size();
         key_.resize(name.size());
         std::copy(name.begin(), name.end(), key_.begin());
         return map_.value(key_, -1);

@@ -1,3 +1,4 @@
+#include "EngineState.h"
 #include "GauModule.h"
 
 #include <QTime>
@@ -14,6 +15,7 @@ std::mt19937& generator() {
 } // namespace
 
 bool CompareForSort(const QString& a, const QString& b, bool bDescending) {
+    ++detail::sortComparisons;
     const int c = QString::compare(a, b, Qt::CaseSensitive);
     return bDescending ? c > 0 : c < 0;
 }

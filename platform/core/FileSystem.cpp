@@ -8,6 +8,7 @@
 #include <QList>
 #include <QStringEncoder>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -193,6 +194,14 @@ constexpr int kCacheAfterLookups = 2;
 // are often opened right after, by names that differ in case.
 constexpr qsizetype kListingsKept = 4;
 
+std::atomic<qint64> g_listings{0};
+
+// Every folder listing of the layer goes through here, so that it is counted.
+int listCounted(const QString& folder, QList<os::RawEntry>& raw) {
+    g_listings.fetch_add(1, std::memory_order_relaxed);
+    return os::listFolder(ioFolder(folder), raw);
+}
+
 FolderEntries* cachedFolder(const QString& folder) {
     if (!g_cache)
         return nullptr;
@@ -202,7 +211,7 @@ FolderEntries* cachedFolder(const QString& folder) {
     if (++g_cache->lookups[folder] < kCacheAfterLookups)
         return nullptr;
     QList<os::RawEntry> raw;
-    if (os::listFolder(ioFolder(folder), raw) != 0)
+    if (listCounted(folder, raw) != 0)
         return nullptr;
     FolderEntries entries;
     entries.byUpper.reserve(raw.size());
@@ -278,7 +287,7 @@ template <typename Admit> Found findIn(const QString& folder, const QString& nam
 #endif
     }
     QList<os::RawEntry> raw;
-    if (os::listFolder(ioFolder(folder), raw) != 0)
+    if (listCounted(folder, raw) != 0)
         return {};
     const QString key = nameKey(name);
     Found best;
@@ -441,7 +450,7 @@ Listing::Listing(const QString& pattern, int mask) {
         }
     }
     QList<os::RawEntry> raw;
-    if (const int err = os::listFolder(ioFolder(folder), raw)) {
+    if (const int err = listCounted(folder, raw)) {
         error_ = err;
         return;
     }
@@ -848,6 +857,10 @@ RunCache::~RunCache() {
         delete g_cache;
         g_cache = nullptr;
     }
+}
+
+qint64 folderListings() {
+    return g_listings.load(std::memory_order_relaxed);
 }
 
 void injectCopyFailureForTesting(qint64 bytes, int errnoValue) {

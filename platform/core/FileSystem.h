@@ -237,6 +237,11 @@ public:
     RunCache& operator=(const RunCache&) = delete;
 };
 
+// How many folders this layer has listed since the program started (a
+// RunCache's listings included; the read-ahead's own are not). Tests bound
+// the work of a step with it instead of with a clock.
+qint64 folderListings();
+
 // Test seam: make the next copy fail after `bytes` bytes with `errnoValue`
 // (e.g. ENOSPC), to prove that a failing copy changes nothing.
 void injectCopyFailureForTesting(qint64 bytes, int errnoValue);

@@ -80,6 +80,7 @@ void MainWindowTest::cleanup() {
     platform::ui::setMessageHandler(nullptr);
     platform::ui::setExitHandler(nullptr);
     platform::resetStopForTesting();
+    MainForm::setPaintClockForTesting(nullptr);
     while (QWidget* popup = QApplication::activePopupWidget())
         popup->close();
 }
@@ -417,6 +418,9 @@ void MainWindowTest::gaugeListRaisesItemCheckOnEveryChange() {
 }
 
 void MainWindowTest::throttledLabelsShowTheLastText() {
+    // The window's clock stands still unless the test moves it.
+    qint64 now = 1000;
+    MainForm::setPaintClockForTesting([&now] { return now; });
     AppSandbox box;
     MainForm form;
     form.show();
@@ -434,18 +438,24 @@ void MainWindowTest::throttledLabelsShowTheLastText() {
     } counter(&paints);
     form.lblMsg->installEventFilter(&counter);
 
-    QElapsedTimer clock;
-    clock.start();
+    // 2000 texts within one interval: the first is painted, the rest wait;
+    // one more interval later the next text is painted at once.
     for (int i = 1; i <= 2000; ++i) {
         form.setMsg(QStringLiteral("Checking GAUGE%1").arg(i));
         form.setMsgBottom(QStringLiteral("%1 / 2000").arg(i));
     }
-    const qint64 elapsed = clock.elapsed();
+    QCOMPARE(paints, 1);
+    QCOMPARE(form.lblMsg->text(), QStringLiteral("Checking GAUGE1"));
+    now += 15;
+    form.setMsg(QStringLiteral("Checking GAUGE2001"));
+    QCOMPARE(paints, 2);
+    QCOMPARE(form.lblMsg->text(), QStringLiteral("Checking GAUGE2001"));
+    form.setMsg(QStringLiteral("Checking GAUGE2000"));
     form.flush();
+    QCOMPARE(paints, 3);
     QCOMPARE(form.lblMsg->text(), QStringLiteral("Checking GAUGE2000"));
     QCOMPARE(form.lblMsgBottom->text(), QStringLiteral("2000 / 2000"));
-    QVERIFY2(paints <= elapsed / 15 + 3, qPrintable(QString::number(paints)));
-    QVERIFY(paints >= 1);
+    MainForm::setPaintClockForTesting(nullptr);
 
     // What is pending reaches the screen at the next turn of the event loop.
     form.setMsg(QStringLiteral("first"));

@@ -1,7 +1,8 @@
 #include "CommandFixture.h"
 
+#include "platform/core/FileSystem.h"
+
 #include <QAction>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -16,7 +17,7 @@ private Q_SLOTS:
     void estimateCoversCheckedFiles_data();
     void estimateCoversCheckedFiles();
     void spaceKeyTogglesThroughTheHandler();
-    void checkOnThousandsOfGaugesStaysQuick();
+    void checkOnThousandsOfGaugesListsGaugesOnce();
 };
 
 void GaugeSelectionTest::estimateCoversCheckedFiles_data() {
@@ -88,7 +89,7 @@ void GaugeSelectionTest::spaceKeyTogglesThroughTheHandler() {
     QCOMPARE(form.lblSpace->text(), "Deleting unused gauges, you will free up to 2 Kb");
 }
 
-void GaugeSelectionTest::checkOnThousandsOfGaugesStaysQuick() {
+void GaugeSelectionTest::checkOnThousandsOfGaugesListsGaugesOnce() {
     constexpr int kGauges = 4000;
     SimFixture sim;
     for (int i = 0; i < kGauges; ++i) // lower case: every lookup is case-blind
@@ -99,13 +100,13 @@ void GaugeSelectionTest::checkOnThousandsOfGaugesStaysQuick() {
     form.cmdScan->click();
     QCOMPARE(form.checkedItems().size(), kGauges);
 
-    QElapsedTimer clock;
-    clock.start();
+    // The estimate measures every checked gauge: without the run cache each
+    // case-blind lookup would list GAUGES again.
+    const qint64 listed = platform::fs::folderListings();
     form.setChecked("G00000", false);
-    const qint64 elapsed = clock.elapsed();
     QCOMPARE(form.lblSpace->text(), "Deleting unused gauges, you will free up to 39 Kb");
-    qInfo("one check over %d gauges: %lld ms", kGauges, elapsed);
-    QVERIFY2(elapsed < 1500, qPrintable(QString::number(elapsed)));
+    const qint64 listings = platform::fs::folderListings() - listed;
+    QVERIFY2(listings <= 3, qPrintable(QString::number(listings)));
 }
 
 QTEST_MAIN(GaugeSelectionTest)

@@ -1,5 +1,6 @@
 #include "Recorder.h"
 
+#include "engine/EngineState.h"
 #include "engine/GauModule.h"
 #include "engine/GaugeLine.h"
 #include "platform/core/Error.h"
@@ -7,7 +8,6 @@
 #include "platform/core/Paths.h"
 #include "platform/core/ReadAhead.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -227,10 +227,12 @@ void TestScanner::aLineOfManyPartsRecordsOnlyNamesAFileCanHave() {
     writeFile(disk + QStringLiteral("panel.cfg"),
               "[Window00]\r\ngauge00=" + parts.join(u'!').toLatin1() + ", 1,1\r\n");
     Recorder window;
-    QElapsedTimer clock;
-    clock.start();
+    const qint64 before = detail::lookedUpCharacters;
     ScanPanelFolder(window, aircraft, false);
-    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    // Looking up every name of the chain costs 40,000^2 characters; the
+    // names a file can have and the whole text, a few times the line.
+    const qint64 looked = detail::lookedUpCharacters - before;
+    QVERIFY2(looked < 1'000'000, qPrintable(QString::number(looked)));
     // A, A.A, ... up to 251 characters, then the whole text.
     QCOMPARE(colGauUsed.size(), 127);
     QCOMPARE(colGauUsed.first(), QStringLiteral("A"));

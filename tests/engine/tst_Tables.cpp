@@ -1,10 +1,11 @@
+#include "engine/EngineState.h"
 #include "engine/GauModule.h"
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QThread>
 #include <QtTest>
 #include <algorithm>
+#include <cmath>
 
 using namespace GauModule;
 
@@ -174,21 +175,19 @@ void TestTables::largeRangesSortFastOnASmallStack() {
     std::sort(expected.begin() + 1, expected.end());
 
     // 256 KB of stack: one level of recursion per item would overflow it.
-    qint64 elapsed = 0;
-    QThread* thread = QThread::create([&] {
-        QElapsedTimer timer;
-        timer.start();
-        SortStrings(items, false, 1, n);
-        elapsed = timer.elapsed();
-    });
+    const qint64 before = detail::sortComparisons;
+    QThread* thread = QThread::create([&] { SortStrings(items, false, 1, n); });
     thread->setStackSize(256 * 1024);
     thread->start();
     QVERIFY(thread->wait(60000));
     delete thread;
 
     QCOMPARE(items, expected);
-    // A sort that grows with the square of the items takes seconds here.
-    QVERIFY2(elapsed < 3000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    // A sort that grows with the square of the items makes some 10^9
+    // comparisons here; n log n is some 10^6.
+    const qint64 comparisons = detail::sortComparisons - before;
+    const qint64 bound = 10 * qint64(n) * qint64(std::ceil(std::log2(n)));
+    QVERIFY2(comparisons <= bound, qPrintable(QStringLiteral("%1 comparisons").arg(comparisons)));
 }
 
 void TestTables::scanResetKeepsMissingAndRebuildsExclusion() {

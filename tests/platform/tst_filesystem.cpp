@@ -2,7 +2,6 @@
 #include "platform/core/Paths.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -86,7 +85,7 @@ private Q_SLOTS:
     void appendFileAddsLinesKeepingBytes();
     void deleteAndCreateFolder();
     void cacheFollowsOwnWrites();
-    void cachedLookupsStayFast();
+    void cachedLookupsListNoFolderAgain();
     void listedFoldersAnswerLookups();
     void textReader_data();
     void textReader();
@@ -431,7 +430,7 @@ void TestFileSystem::listedFoldersAnswerLookups() {
     QCOMPARE(dirEntry(at("dup/x.TXT"), 0), QStringLiteral("X.TXT"));
 }
 
-void TestFileSystem::cachedLookupsStayFast() {
+void TestFileSystem::cachedLookupsListNoFolderAgain() {
     // 20,000 gauges spelled in lower case, looked up by upper-case names: with
     // a cache each lookup must not list the folder again.
     const int count = 20000;
@@ -439,16 +438,21 @@ void TestFileSystem::cachedLookupsStayFast() {
     QVERIFY(QDir(root_).mkdir(QStringLiteral("many")));
     for (int i = 0; i < count; ++i)
         writeBytes(gauges + QStringLiteral("/gauge%1.gau").arg(i), "");
-    QElapsedTimer timer;
-    timer.start();
     RunCache cache;
     const QString asked = at("MANY/");
-    for (int i = 0; i < count; ++i) {
+    const auto lookUp = [&](int i) {
         const QString name = QStringLiteral("GAUGE%1.GAU").arg(i);
-        if (dirEntry(asked + name, 0).isEmpty() || fileLength(asked + name) != 0)
-            QFAIL(qPrintable(name));
-    }
-    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        return !dirEntry(asked + name, 0).isEmpty() && fileLength(asked + name) == 0;
+    };
+    // The first lookups list the folders on the way; from then on the cache
+    // answers without another listing.
+    for (int i = 0; i < 10; ++i)
+        QVERIFY(lookUp(i));
+    const qint64 listed = folderListings();
+    for (int i = 10; i < count; ++i)
+        if (!lookUp(i))
+            QFAIL(qPrintable(QString::number(i)));
+    QCOMPARE(folderListings(), listed);
 }
 
 void TestFileSystem::textReader_data() {
