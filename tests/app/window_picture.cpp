@@ -2,8 +2,8 @@
 // documentation:  QT_QPA_PLATFORM=offscreen app_window_picture docs/main-window.png
 // It works in a temporary Wine-style prefix, never the user's.
 
-#include "engine/GauModule.h"
 #include "app/MainForm.h"
+#include "engine/GauModule.h"
 #include "platform/core/Paths.h"
 
 #include <QApplication>
