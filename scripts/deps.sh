@@ -19,8 +19,9 @@ if [[ "${1:-}" == "--package" || "${1:-}" == "--ci" ]]; then
 fi
 if [[ "${1:-}" == "--ci" ]]; then
   # Cross-compile check of the Windows-only files and their tests under Wine
-  # (wine64 alone puts no `wine` command on the path), sanitizers and fuzzing.
-  packages+=(g++-mingw-w64-x86-64 wine wine64 clang libclang-rt-14-dev)
+  # (wine64 alone puts no `wine` command on the path), sanitizers and fuzzing,
+  # and the format check.
+  packages+=(g++-mingw-w64-x86-64 wine wine64 clang libclang-rt-14-dev clang-format)
 fi
 
 missing=()
