@@ -213,6 +213,16 @@ void attachTerminal() {
 #endif
 }
 
+QStringList commandsTaking(const QString& option) {
+    const QStringList all = {QStringLiteral("scan"), QStringLiteral("find"),
+                             QStringLiteral("clean")};
+    QStringList taking;
+    for (const QString& command : all)
+        if (optionsOf(command).contains(option))
+            taking.append(command);
+    return taking.isEmpty() ? all : taking;
+}
+
 int runCommand(const QCommandLineParser& parser, const QString& command) {
     attachTerminal();
     return reported([&] { return runChecked(parser, command); });

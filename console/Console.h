@@ -21,6 +21,10 @@ void attachTerminal();
 void addOptions(QCommandLineParser& parser);
 QString commandsHelp();
 
+// The commands ("scan", "find", "clean", in that order) that take `option`
+// (its long name); all three for an option every command takes.
+QStringList commandsTaking(const QString& option);
+
 // Runs `command` ("scan", "find" or "clean") with the options the parser
 // read (the Wine prefix already chosen) and returns the exit code: 0 done,
 // 1 an error, 2 a usage error. Needs a QCoreApplication; creates no widget.

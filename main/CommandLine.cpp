@@ -19,6 +19,17 @@ const QStringList kWindowOptions = {QStringLiteral("h"), QStringLiteral("help"),
                                     QStringLiteral("v"), QStringLiteral("version"),
                                     QStringLiteral("prefix")};
 
+// "the command find", "a command: scan or find": only the commands that take
+// `option`, so the hint never leads to a command that refuses it too.
+QString commandsNamed(const QString& option) {
+    QStringList commands = console::commandsTaking(option);
+    if (commands.size() == 1)
+        return QStringLiteral("the command ") + commands.constFirst();
+    const QString last = commands.takeLast();
+    return QStringLiteral("a command: ") + commands.join(QStringLiteral(", ")) +
+           QStringLiteral(" or ") + last;
+}
+
 // The GUI toolkit's own options (QGuiApplication, QApplication, X11), taken
 // here so that parsing before the toolkit has seen them does not call them
 // unknown. The toolkit removes them from the arguments it leaves.
@@ -152,7 +163,7 @@ bool CommandLine::parse(const QStringList& arguments) {
     if (command_.isEmpty() && !help() && !version()) {
         for (const QString& name : parser_.optionNames()) {
             if (!isWindowOption(name)) {
-                error_ = QStringLiteral("--%1 goes with a command: scan, find or clean").arg(name);
+                error_ = QStringLiteral("--%1 goes with %2").arg(name, commandsNamed(name));
                 return false;
             }
         }

@@ -94,8 +94,15 @@ void TestCommandLine::usageErrors_data() {
     QTest::newRow("missing value") << QStringList{"--prefix"} << "Missing value after '--prefix'.";
     QTest::newRow("stray argument")
         << QStringList{"-h", "fs2002"} << "unexpected argument 'fs2002'";
-    QTest::newRow("a command's option without the command")
-        << QStringList{"--dry-run"} << "--dry-run goes with a command: scan, find or clean";
+    // Each names only the commands that take the option.
+    QTest::newRow("clean's option without a command")
+        << QStringList{"--dry-run"} << "--dry-run goes with the command clean";
+    QTest::newRow("find's option without a command")
+        << QStringList{"--write"} << "--write goes with the command find";
+    QTest::newRow("an option of two commands without one")
+        << QStringList{"--json"} << "--json goes with a command: scan or find";
+    QTest::newRow("an option of every command without one")
+        << QStringList{"--sim", "/tmp"} << "--sim goes with a command: scan, find or clean";
 }
 
 void TestCommandLine::usageErrors() {
