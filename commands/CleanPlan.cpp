@@ -42,46 +42,95 @@ QString versioned(const QString& wanted, int n) {
     return wanted.left(cut) + QStringLiteral(" (%1)").arg(n) + wanted.mid(cut);
 }
 
-// The file already at the copy's own name, or "". On Windows the system
-// finds it whatever its case. On Linux only an entry of exactly that name
-// counts, as the system itself looks it up: the copies of twins (Twin.gau and
-// TWIN.GAU) are two files there, each under its gauge file's own name.
+// The file already at the copy's own name, or "", as the system itself
+// finds it: on Linux's own file systems only an entry of exactly that name,
+// so the copies of twins (Twin.gau and TWIN.GAU) are two files, each under
+// its gauge file's own name; on a backup disk that ignores case (and on
+// Windows) the entry of any case, whose bytes then decide.
 QString atOwnName(const QString& wanted) {
-#ifdef _WIN32
-    return fs::resolvePath(wanted);
-#else
-    try {
-        return fs::exactEntryPath(wanted, QString());
-    } catch (const platform::Error&) {
-        return {};
-    }
-#endif
+    return fs::systemEntryPath(wanted);
 }
 
-// Where the copy of `source` goes: `wanted` (the copy's own name) when it is
-// free or holds the same bytes (which the copy then replaces), else the first
-// version of it that is free in any letter case or holds the same bytes.
-// `taken` holds the upper-cased targets planned so far: two copies of one
-// Clean never share a name in any letter case, so twins keep a copy each
-// also on a backup disk that ignores case.
-QString backupTarget(const QString& name, const QString& source, const QString& wanted,
-                     const QString& backupFolder, const QSet<QString>& taken) {
+// The n-th name the copy may take: its own name, then "NAME (2).GAU", ...
+// A version counts as taken in any letter case, so that a copy of one bytes
+// never hides behind another's on a disk that ignores case.
+QString candidateName(const QString& name, const QString& wanted, int n) {
+    const QString candidate = n == 1 ? wanted : versioned(wanted, n);
+    fs::requireNameFits(candidate, QStringLiteral("Cannot back up %1 to").arg(name));
+    return candidate;
+}
+
+QString existingAt(const QString& candidate, int n) {
+    return n == 1 ? atOwnName(candidate) : fs::resolvePath(candidate);
+}
+
+// An existing file at a name the copy of `source` may take: the source
+// itself (the backup folder is the GAUGES folder) is an error; a folder in
+// the way is left to the copy's own error.
+bool mayReplace(const QString& name, const QString& source, const QString& existing,
+                const QString& backupFolder) {
+    if (sameFile(existing, source))
+        throw platform::Error(EINVAL,
+                              QStringLiteral("Cannot back up %1 into the folder it is in: %2")
+                                  .arg(name, platform::displayPath(backupFolder)));
+    return fs::isFolder(existing) || fs::sameContents(existing, source);
+}
+
+// Where the plan expects the copy of `source` to go, for the errors it can
+// tell before anything is touched: `wanted` when it is free or holds the same
+// bytes, else the first version that is free in any letter case or holds the
+// same bytes. `taken` holds the exact names planned so far. The copy itself
+// decides its name again when it is made (backUpGauges).
+QString plannedTarget(const QString& name, const QString& source, const QString& wanted,
+                      const QString& backupFolder, const QSet<QString>& taken) {
     for (int n = 1;; ++n) {
-        const QString candidate = n == 1 ? wanted : versioned(wanted, n);
-        fs::requireNameFits(candidate, QStringLiteral("Cannot back up %1 to").arg(name));
-        const QString existing = n == 1 ? atOwnName(candidate) : fs::resolvePath(candidate);
-        if (taken.contains(platform::upperCase(existing.isEmpty() ? candidate : existing)))
+        const QString candidate = candidateName(name, wanted, n);
+        const QString existing = existingAt(candidate, n);
+        if (taken.contains(existing.isEmpty() ? candidate : existing))
             continue;
-        if (existing.isEmpty())
-            return candidate;
-        if (sameFile(existing, source))
-            throw platform::Error(EINVAL,
-                                  QStringLiteral("Cannot back up %1 into the folder it is in: %2")
-                                      .arg(name, platform::displayPath(backupFolder)));
-        // A folder in the way is named by the copy's own error.
-        if (fs::isFolder(existing) || fs::sameContents(existing, source))
-            return existing;
+        if (existing.isEmpty() || mayReplace(name, source, existing, backupFolder))
+            return existing.isEmpty() ? candidate : existing;
     }
+}
+
+// Makes the copy of `item` under the first name that is free, as the system
+// finds it once the earlier copies of this Clean exist, or that holds the
+// same bytes. A free name is taken by a rename that never replaces, so a copy
+// that appeared meanwhile (on a disk that ignores case, the copy of a twin)
+// is never overwritten: the copy moves on to the next version.
+void makeCopy(CleanItem& item, const QString& wanted, const QString& backupFolder) {
+    for (int n = 1;; ++n) {
+        const QString candidate = candidateName(item.name, wanted, n);
+        const QString existing = existingAt(candidate, n);
+        if (existing.isEmpty()) {
+            if (fs::copyFileToFreeName(item.source, candidate, item.copied)) {
+                item.backup = candidate;
+                return;
+            }
+            continue;
+        }
+        if (mayReplace(item.name, item.source, existing, backupFolder)) {
+#ifdef _WIN32
+            item.copied = fs::copyFile(item.source, existing);
+#else
+            item.copied = fs::copyFileToExactName(item.source, existing);
+#endif
+            item.backup = existing;
+            return;
+        }
+    }
+}
+
+// The name a copy of `source` wants: on Linux the gauge file's own, so twins
+// get copies of their own; on Windows NAME.GAU.
+QString wantedName(const QString& name, const QString& source, const QString& backupFolder) {
+#ifdef _WIN32
+    Q_UNUSED(source);
+    return backupFolder + kSep + name + QStringLiteral(".GAU");
+#else
+    Q_UNUSED(name);
+    return backupFolder + kSep + nameOf(source);
+#endif
 }
 
 } // namespace
@@ -117,15 +166,10 @@ QList<CleanItem> planClean(const QList<CheckedGauge>& checked, const QString& si
         item.bytes = fs::fileLength(item.source);
 
         if (backup) {
-#ifdef _WIN32
-            const QString wanted = backupFolder + kSep + gauge.name + QStringLiteral(".GAU");
-#else
-            // The copy keeps the file's own name, so twins get copies of
-            // their own.
-            const QString wanted = backupFolder + kSep + nameOf(item.source);
-#endif
-            item.backup = backupTarget(gauge.name, item.source, wanted, backupFolder, targets);
-            targets.insert(platform::upperCase(item.backup));
+            item.backup = plannedTarget(gauge.name, item.source,
+                                        wantedName(gauge.name, item.source, backupFolder),
+                                        backupFolder, targets);
+            targets.insert(item.backup);
         }
         items.append(item);
     }
@@ -158,11 +202,8 @@ void backUpGauges(GauWindow& window, QList<CleanItem>& items) {
         if (item.backup.isEmpty())
             continue;
         window.setMsg(QStringLiteral("Saving gauge ") + item.name);
-#ifdef _WIN32
-        item.copied = fs::copyFile(item.source, item.backup);
-#else
-        item.copied = fs::copyFileToExactName(item.source, item.backup);
-#endif
+        makeCopy(item, wantedName(item.name, item.source, folderOf(item.backup)),
+                 folderOf(item.backup));
     }
 }
 

@@ -43,11 +43,8 @@ QString gaugeFilePath(const QString& simulatorPath, const QString& name);
 // Throws platform::Error, before anything is copied or deleted, when a gauge
 // file is gone, when a backup copy would land on its own source (the GAUGES
 // folder chosen as backup folder) or when the name its copy needs is too
-// long. When a file of the copy's name (in any letter case) with other bytes
-// is in the backup folder, or is another gauge's copy in this Clean, the
-// copy takes the first of "NAME (2).GAU", "NAME (3).GAU", ... that is free
-// or holds the same bytes: an older copy is never replaced by other
-// contents, and never moves.
+// long. `backup` is the name the plan expects; the copy decides it when it is
+// made (backUpGauges).
 QList<CleanItem> planClean(const QList<CheckedGauge>& checked, const QString& simulatorPath,
                            const QString& backupFolder);
 // The same for list texts alone: each name stands for every file the latest
@@ -57,8 +54,15 @@ QList<CleanItem> planClean(const QStringList& checkedNames, const QString& simul
                            const QString& backupFolder);
 
 // The backup pass: copies every item that has a backup target, in order,
-// showing "Saving gauge NAME", and keeps what identifies each source. Throws
-// at the first failure, before any delete.
+// showing "Saving gauge NAME", and keeps what identifies each source. Each
+// copy's name is decided as it is made, after the copies before it exist:
+// the copy's own name when the system finds nothing there or a file of the
+// same bytes (which it replaces), else the first of "NAME (2).GAU",
+// "NAME (3).GAU", ... that is free in any letter case or holds the same
+// bytes. A copy never replaces a file of other bytes, an older copy never
+// moves, and on a backup disk that ignores case the copies of twins are
+// versioned rather than merged. `backup` then names the copy made. Throws at
+// the first failure, before any delete.
 void backUpGauges(GauWindow& window, QList<CleanItem>& items);
 
 // The delete pass: deletes every item's file in order, showing "Deleting

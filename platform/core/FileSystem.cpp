@@ -549,6 +549,23 @@ QString exactEntryPath(const QString& path, const QString& what) {
     return resolved;
 }
 
+QString systemEntryPath(const QString& path) {
+#ifdef _WIN32
+    return resolve(path);
+#else
+    QString askedFolder, name;
+    splitLast(stripTrailingSeps(path), askedFolder, name);
+    if (name.isEmpty())
+        return {};
+    const QString folder = askedFolder.isEmpty() ? QString() : resolve(askedFolder);
+    if (!askedFolder.isEmpty() && folder.isEmpty())
+        return {};
+    const QString full = join(folder, name);
+    os::Info info;
+    return os::exactEntry(full, info) ? full : QString();
+#endif
+}
+
 QString folderIdentity(const QString& path) {
     const QString resolved = resolve(path);
     if (resolved.isEmpty())
@@ -639,23 +656,40 @@ FileIdentity copyFileToExactName(const QString& from, const QString& to) {
     return copyTo(from, to, true);
 }
 
-bool copyFileKeeping(const QString& from, const QString& to) {
+namespace {
+
+// A copy that only ever takes a free name: the final rename fails rather
+// than replace what appeared meanwhile.
+bool copyToFree(const QString& from, const QString& to, bool exactName, FileIdentity* copied) {
     const QString what = QStringLiteral("Cannot copy %1 to").arg(displayPath(from));
     const QString source = resolve(from);
     if (source.isEmpty())
         throw Error::fromErrno(os::kNotFound, what, to);
     Target target;
-    if (const int err = locateTarget(to, target))
+    if (const int err = locateTarget(to, target, exactName))
         throw Error::fromErrno(err, what, to);
     if (target.exists)
         return false;
-    const int err = os::copyReplacing(source, target.folder, target.name, -1, 0, false);
+    const CopyFailure failure = g_copyFailure;
+    g_copyFailure = CopyFailure{};
+    const int err = os::copyReplacing(source, target.folder, target.name, failure.bytes,
+                                      failure.err, false, copied);
     if (err == os::kExists)
         return false;
     if (err != 0)
         throw os::failure(err, what, to);
     noteAdded(target.folder, target.name, false);
     return true;
+}
+
+} // namespace
+
+bool copyFileKeeping(const QString& from, const QString& to) {
+    return copyToFree(from, to, false, nullptr);
+}
+
+bool copyFileToFreeName(const QString& from, const QString& to, FileIdentity& copied) {
+    return copyToFree(from, to, true, &copied);
 }
 
 void deleteFile(const QString& path) {
@@ -862,6 +896,20 @@ RunCache::~RunCache() {
 qint64 folderListings() {
     return g_listings.load(std::memory_order_relaxed);
 }
+
+#ifndef _WIN32
+int startProgram(const QString& program, const QStringList& arguments) {
+    QList<QByteArray> native;
+    native.reserve(arguments.size());
+    for (const QString& argument : arguments)
+        native.append(toNative(argument));
+    return os::startProgram(toNative(program), native);
+}
+
+void makeFolderCaseBlindForTesting(const QString& folder) {
+    os::makeFolderCaseBlindForTesting(folder.isEmpty() ? QString() : resolve(folder));
+}
+#endif
 
 void injectCopyFailureForTesting(qint64 bytes, int errnoValue) {
     g_copyFailure = CopyFailure{bytes, errnoValue};

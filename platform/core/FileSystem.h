@@ -100,6 +100,12 @@ QString resolvePath(const QString& path);
 // and the path, when no entry of that exact name exists.
 QString exactEntryPath(const QString& path, const QString& what);
 
+// The entry at `path` as the system itself looks up its last name (its
+// folders found as resolvePath finds them), or "". On Linux's own file
+// systems that is an entry of exactly that name; on one that ignores case (a
+// FAT disk) the entry of any case, spelled as asked. On Windows, resolvePath.
+QString systemEntryPath(const QString& path);
+
 // What identifies a file as it is: on Linux device, inode, size and
 // modification time to the nanosecond; on Windows volume serial number, file
 // index, size and last-write time. A file replaced or written to since has
@@ -152,6 +158,11 @@ FileIdentity copyFileToExactName(const QString& from, const QString& to);
 // changed, when `to` exists in any letter case (also when it appears while
 // the copy is written). Throws on any other failure.
 bool copyFileKeeping(const QString& from, const QString& to);
+// The same, but `to` counts as taken only when the system itself finds an
+// entry at that name (on Linux's own file systems only that exact name, on a
+// FAT disk one of any case), and `copied` receives the source's identity as
+// copyFileToExactName returns it.
+bool copyFileToFreeName(const QString& from, const QString& to, FileIdentity& copied);
 
 void deleteFile(const QString& path); // throws on failure
 
@@ -241,6 +252,19 @@ public:
 // RunCache's listings included; the read-ahead's own are not). Tests bound
 // the work of a step with it instead of with a clock.
 qint64 folderListings();
+
+#ifndef _WIN32
+// Starts `program` (looked up on PATH) with `arguments` without waiting for
+// it: each argument reaches it as one argument of its own, with the bytes of
+// the name it holds, and no shell sees them. 0, or the system's error number
+// (ENOENT: no such program on PATH).
+int startProgram(const QString& program, const QStringList& arguments);
+
+// Test seam: the system's own lookups of names in `folder` ignore letter case
+// from now on, as a FAT disk's do (a name that is not there exactly reaches
+// the entry of another case). "" ends it.
+void makeFolderCaseBlindForTesting(const QString& folder);
+#endif
 
 // Test seam: make the next copy fail after `bytes` bytes with `errnoValue`
 // (e.g. ENOSPC), to prove that a failing copy changes nothing.

@@ -125,6 +125,12 @@ int copyReplacing(const QString& source, const QString& folder, const QString& n
                   Identity* sourceIdentity = nullptr);
 
 #ifndef _WIN32
+// Starts `program` from PATH with `arguments`, without waiting (see
+// fs::startProgram).
+int startProgram(const QByteArray& program, const QList<QByteArray>& arguments);
+// See fs::makeFolderCaseBlindForTesting; `folder` as the system takes it.
+void makeFolderCaseBlindForTesting(const QString& folder);
+
 // Replaces folder/name by `data` through a NewFile; a file it replaces keeps
 // its permissions, a new file gets the usual ones (0666 less the umask).
 int writeReplacing(const QString& folder, const QString& name, const QByteArray& data);

@@ -11,16 +11,53 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace platform::fs::os {
 
 namespace {
 
+// Test seam: the folder whose names the system looks up case-blind, as a FAT
+// disk does ("" when none).
+QByteArray g_caseBlindFolder;
+
+// A name in the case-blind folder that is not there exactly reaches the entry
+// of another case, as on a FAT disk.
+QByteArray caseBlindName(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0 || path.left(slash) != g_caseBlindFolder)
+        return path;
+    struct stat st;
+    if (::lstat(path.constData(), &st) == 0)
+        return path;
+    DIR* dir = ::opendir(g_caseBlindFolder.constData());
+    if (!dir)
+        return path;
+    const QString key = nameKey(fromNative(path.mid(slash + 1)));
+    QByteArray found = path;
+    while (const dirent* e = ::readdir(dir)) {
+        const QByteArray name(e->d_name);
+        if (name != "." && name != ".." && nameKey(fromNative(name)) == key) {
+            found = path.left(slash + 1) + name;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
 QByteArray native(const QString& path) {
+    if (!g_caseBlindFolder.isEmpty()) [[unlikely]]
+        return caseBlindName(toNative(path));
     return toNative(path);
 }
 
@@ -318,6 +355,39 @@ int copyReplacing(const QString& source, const QString& folder, const QString& n
     if (err == 0)
         err = out.commit(name, replace);
     return err;
+}
+
+int startProgram(const QByteArray& program, const QList<QByteArray>& arguments) {
+    QList<QByteArray> owned{program};
+    owned.append(arguments);
+    std::vector<char*> argv;
+    for (QByteArray& argument : owned)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    // A session of its own: the editor outlives this program and the terminal
+    // it was started from.
+    posix_spawnattr_t attr;
+    if (const int err = ::posix_spawnattr_init(&attr))
+        return err;
+    int err = ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    pid_t pid = -1;
+    if (err == 0)
+        err = ::posix_spawnp(&pid, program.constData(), nullptr, &attr, argv.data(), environ);
+    ::posix_spawnattr_destroy(&attr);
+    if (err != 0)
+        return err;
+    // Collected when it ends, so that no finished child lingers.
+    std::thread([pid] {
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return 0;
+}
+
+void makeFolderCaseBlindForTesting(const QString& folder) {
+    g_caseBlindFolder = toNative(folder);
+    while (g_caseBlindFolder.size() > 1 && g_caseBlindFolder.endsWith('/'))
+        g_caseBlindFolder.chop(1);
 }
 
 int writeReplacing(const QString& folder, const QString& name, const QByteArray& data) {

@@ -4,6 +4,7 @@
 
 #include "commands/CleanPlan.h"
 #include "platform/core/Error.h"
+#include "platform/core/FileSystem.h"
 #include "tests/engine/Recorder.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <optional>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -53,6 +55,8 @@ private Q_SLOTS:
     void aGaugeChangedAfterItsCopyStays();
     void olderCopiesAreNeverReplacedByOtherBytes_data();
     void olderCopiesAreNeverReplacedByOtherBytes();
+    void twinsInOneClean_data();
+    void twinsInOneClean();
 };
 
 void CleanPlanTest::aGaugeChangedAfterItsCopyStays_data() {
@@ -168,6 +172,89 @@ void CleanPlanTest::olderCopiesAreNeverReplacedByOtherBytes() {
     QCOMPARE(got, after);
     // A Clean that fails does so before anything is deleted.
     QCOMPARE(SimFixture::names(sim.gauges()).size(), error.isEmpty() ? 0 : gauges.size());
+}
+
+void CleanPlanTest::twinsInOneClean_data() {
+    QTest::addColumn<bool>("caseBlind");    // the backup folder ignores case, as a FAT disk
+    QTest::addColumn<QStringList>("older"); // "NAME=bytes" in the backup folder
+    QTest::addColumn<QByteArray>("upper");  // GAUGES/TWIN.GAU, copied first
+    QTest::addColumn<QByteArray>("lower");  // GAUGES/Twin.gau
+    QTest::addColumn<QStringList>("after"); // "NAME=bytes" in the backup folder after
+    QTest::newRow("each under its own name")
+        << false << QStringList() << QByteArray("large") << QByteArray("small")
+        << QStringList{"TWIN.GAU=large", "Twin.gau=small"};
+    QTest::newRow("an older copy in another case stays another file")
+        << false << QStringList{"twin.gau=old"} << QByteArray("large") << QByteArray("small")
+        << QStringList{"TWIN.GAU=large", "Twin.gau=small", "twin.gau=old"};
+    QTest::newRow("ignoring case: the second copy is a version")
+        << true << QStringList() << QByteArray("large") << QByteArray("small")
+        << QStringList{"TWIN.GAU=large", "Twin (2).gau=small"};
+    QTest::newRow("ignoring case: same bytes make one copy")
+        << true << QStringList() << QByteArray("same") << QByteArray("same")
+        << QStringList{"TWIN.GAU=same"};
+    QTest::newRow("ignoring case: an older copy in another case stays")
+        << true << QStringList{"twin.gau=old"} << QByteArray("large") << QByteArray("small")
+        << QStringList{"TWIN (2).GAU=large", "Twin (3).gau=small", "twin.gau=old"};
+}
+
+// Each copy's name is decided when it is made, after the copies before it:
+// on a backup folder that ignores case, the second twin's copy finds the
+// first through the system's own lookup and never overwrites it. Every copy
+// the log names holds the bytes of the gauge it names.
+void CleanPlanTest::twinsInOneClean() {
+    QFETCH(bool, caseBlind);
+    QFETCH(QStringList, older);
+    QFETCH(QByteArray, upper);
+    QFETCH(QByteArray, lower);
+    QFETCH(QStringList, after);
+    SimFixture sim;
+    QVERIFY(QDir().mkpath(sim.backup()));
+    for (const QString& file : older) {
+        const qsizetype eq = file.indexOf(u'=');
+        SimFixture::writeFile(sim.backup() + "/" + file.left(eq), file.mid(eq + 1).toUtf8());
+    }
+    const QString upperFile = sim.gauges() + "/TWIN.GAU";
+    const QString lowerFile = sim.gauges() + "/Twin.gau";
+    SimFixture::writeFile(upperFile, upper);
+    SimFixture::writeFile(lowerFile, lower);
+    struct CaseBlind {
+        explicit CaseBlind(const QString& folder) {
+            platform::fs::makeFolderCaseBlindForTesting(folder);
+        }
+        ~CaseBlind() { platform::fs::makeFolderCaseBlindForTesting(QString()); }
+    };
+    std::optional<CaseBlind> blind;
+    if (caseBlind)
+        blind.emplace(sim.backup());
+
+    Recorder window;
+    commands::runClean(
+        window,
+        commands::planClean(QList<commands::CheckedGauge>{{"TWIN", upperFile}, {"TWIN", lowerFile}},
+                            simulator(sim), sim.backup()),
+        simulator(sim), sim.backup(), {});
+
+    QStringList got;
+    for (const QString& name : SimFixture::names(sim.backup()))
+        if (name.endsWith(".GAU", Qt::CaseInsensitive))
+            got << name + "=" + QString::fromUtf8(SimFixture::readFile(sim.backup() + "/" + name));
+    std::sort(got.begin(), got.end());
+    QCOMPARE(got, after);
+    QCOMPARE(SimFixture::names(sim.gauges()), QStringList());
+    const QHash<QString, QByteArray> bytesOf{{upperFile, upper}, {lowerFile, lower}};
+    int logged = 0;
+    const QString log = QString::fromUtf8(SimFixture::readFile(sim.program() + "/CLEANLOG.TXT"));
+    for (const QString& line : log.split("\r\n")) {
+        const QStringList fields = line.split(u'\t');
+        if (fields.size() != 5 || fields[1] != "deleted")
+            continue;
+        ++logged;
+        QVERIFY2(bytesOf.contains(fields[2]), qPrintable(line));
+        // Read as Restore finds it: through the folder's own lookup.
+        QCOMPARE(platform::fs::readUtf8Lines(fields[4]),
+                 QStringList{QString::fromUtf8(bytesOf.value(fields[2]))});
+    }
+    QCOMPARE(logged, 2);
 }
 
 QTEST_GUILESS_MAIN(CleanPlanTest)

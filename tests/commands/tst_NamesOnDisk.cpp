@@ -150,12 +150,11 @@ void NamesOnDiskTest::scanSelectionAndClean() {
     QVERIFY(!SimFixture::exists(gauges + "Unused1.gau"));
     QCOMPARE(tree::readFile(second + "Twin.gau"), QByteArray(4000, 'w'));
     if (backup) {
-        // Each copy keeps its file's name; the second twin's takes a version
-        // of it, so the two stay apart on a backup disk that ignores case.
+        // Each copy keeps its file's name.
         QCOMPARE(SimFixture::names(sim.backup()),
-                 QStringList({"TWIN.GAU", "Twin (2).gau", "Unused1.gau"}));
+                 QStringList({"TWIN.GAU", "Twin.gau", "Unused1.gau"}));
         QCOMPARE(tree::readFile(sim.backup() + "/TWIN.GAU"), QByteArray(2000, 'T'));
-        QCOMPARE(tree::readFile(sim.backup() + "/Twin (2).gau"), QByteArray(10, 't'));
+        QCOMPARE(tree::readFile(sim.backup() + "/Twin.gau"), QByteArray(10, 't'));
         QCOMPARE(tree::readFile(sim.backup() + "/Unused1.gau"), QByteArray(5000, 'u'));
     } else {
         QCOMPARE(SimFixture::names(sim.backup()), QStringList());
