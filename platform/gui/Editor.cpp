@@ -3,9 +3,13 @@
 #include "platform/core/Error.h"
 
 #include <QDir>
-#include <QProcess>
-#include <QStandardPaths>
 #include <cerrno>
+
+#ifndef _WIN32
+#include "platform/core/FileSystem.h"
+
+#include <cstring>
+#endif
 
 #ifdef _WIN32
 #include "platform/win32/Win32Notepad.h"
@@ -33,21 +37,22 @@ void openInTextEditor(const QString& path) {
                                          QStringLiteral("Cannot start Notepad for"), path);
 #else
     const QString what = QStringLiteral("Cannot start the text editor for");
+    // The path goes to the opener as the bytes of its name, one argument of
+    // its own, with no shell: a program folder named in other bytes than
+    // UTF-8 still names sysgau.txt there.
+    const QString opener = QStringLiteral("xdg-open");
+    const int err = platform::fs::startProgram(opener, {path});
     // The desktop's opener comes with a package of its own, which a bare
     // system may lack: say which.
-    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    if (opener.isEmpty())
+    if (err == ENOENT)
         throw platform::Error::withReason(
             ENOENT, what, path,
             QStringLiteral("xdg-open is not installed (Debian's package xdg-utils brings it)"));
-    // The path is one argument of its own: no shell sees it.
-    QProcess process;
-    process.setProgram(opener);
-    process.setArguments({path});
-    if (!process.startDetached())
+    if (err != 0)
         throw platform::Error::withReason(
-            ENOENT, what, path,
-            QStringLiteral("%1 could not be started: %2").arg(opener, process.errorString()));
+            err, what, path,
+            QStringLiteral("%1 could not be started: %2")
+                .arg(opener, QString::fromLocal8Bit(std::strerror(err))));
 #endif
 }
 

@@ -1,6 +1,8 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Editor.h"
 
+#include "platform/core/FileSystem.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
@@ -13,6 +15,7 @@
 #include <QTimer>
 #include <optional>
 #include <stdexcept>
+#include <sys/stat.h>
 
 using namespace platform;
 using namespace platform::ui;
@@ -238,14 +241,20 @@ private Q_SLOTS:
             ~RestorePath() { qputenv("PATH", saved); }
         } restorePath;
         qputenv("PATH", QFile::encodeName(bin.path()));
-        const QString odd = QStringLiteral("/tmp/a b;$(touch x) 'q'.txt");
-        openInTextEditor(odd);
         auto recorded = [&] {
             QFile args(out);
-            return args.open(QIODevice::ReadOnly) ? QString::fromUtf8(args.readAll()) : QString();
+            return args.open(QIODevice::ReadOnly) ? args.readAll() : QByteArray();
         };
-        QTRY_COMPARE_WITH_TIMEOUT(recorded(), QStringLiteral("1\n") + odd + QLatin1Char('\n'),
-                                  10000);
+        const QString odd = QStringLiteral("/tmp/a b;$(touch x) 'q'.txt");
+        // A program folder named in Windows-1252 bytes: the opener gets them
+        // as they are, never another path.
+        const QByteArray rawFolder = QFile::encodeName(bin.path()) + "/Vieux \xe9t\xe9";
+        QCOMPARE(::mkdir(rawFolder.constData(), 0700), 0);
+        for (const QByteArray& native : {QFile::encodeName(odd), rawFolder + "/sysgau.txt"}) {
+            QFile::remove(out);
+            openInTextEditor(fs::fromNative(native));
+            QTRY_COMPARE_WITH_TIMEOUT(recorded(), "1\n" + native + '\n', 10000);
+        }
 
         // No editor to start: an error, not silence.
         QVERIFY(QFile::remove(script.fileName()));
