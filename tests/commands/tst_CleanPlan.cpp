@@ -175,25 +175,26 @@ void CleanPlanTest::olderCopiesAreNeverReplacedByOtherBytes() {
 }
 
 void CleanPlanTest::twinsInOneClean_data() {
-    QTest::addColumn<bool>("caseBlind");    // the backup folder ignores case, as a FAT disk
-    QTest::addColumn<QStringList>("older"); // "NAME=bytes" in the backup folder
-    QTest::addColumn<QByteArray>("upper");  // GAUGES/TWIN.GAU, copied first
-    QTest::addColumn<QByteArray>("lower");  // GAUGES/Twin.gau
-    QTest::addColumn<QStringList>("after"); // "NAME=bytes" in the backup folder after
+    QTest::addColumn<bool>("caseBlind");     // the backup folder ignores case, as a FAT disk
+    QTest::addColumn<QStringList>("older");  // "NAME=bytes" in the backup folder
+    QTest::addColumn<QStringList>("gauges"); // "PATH=bytes" in FS2002, copied in this order
+    QTest::addColumn<QStringList>("after");  // "NAME=bytes" in the backup folder after
+    const QStringList twins{"GAUGES/TWIN.GAU=large", "GAUGES/Twin.gau=small"};
     QTest::newRow("each under its own name")
-        << false << QStringList() << QByteArray("large") << QByteArray("small")
-        << QStringList{"TWIN.GAU=large", "Twin.gau=small"};
+        << false << QStringList() << twins << QStringList{"TWIN.GAU=large", "Twin.gau=small"};
     QTest::newRow("an older copy in another case stays another file")
-        << false << QStringList{"twin.gau=old"} << QByteArray("large") << QByteArray("small")
+        << false << QStringList{"twin.gau=old"} << twins
         << QStringList{"TWIN.GAU=large", "Twin.gau=small", "twin.gau=old"};
+    QTest::newRow("one exact name in two GAUGES folders: the second is a version")
+        << false << QStringList() << QStringList{"GAUGES/Twin.gau=large", "Gauges/Twin.gau=small"}
+        << QStringList{"Twin (2).gau=small", "Twin.gau=large"};
     QTest::newRow("ignoring case: the second copy is a version")
-        << true << QStringList() << QByteArray("large") << QByteArray("small")
-        << QStringList{"TWIN.GAU=large", "Twin (2).gau=small"};
+        << true << QStringList() << twins << QStringList{"TWIN.GAU=large", "Twin (2).gau=small"};
     QTest::newRow("ignoring case: same bytes make one copy")
-        << true << QStringList() << QByteArray("same") << QByteArray("same")
+        << true << QStringList() << QStringList{"GAUGES/TWIN.GAU=same", "GAUGES/Twin.gau=same"}
         << QStringList{"TWIN.GAU=same"};
     QTest::newRow("ignoring case: an older copy in another case stays")
-        << true << QStringList{"twin.gau=old"} << QByteArray("large") << QByteArray("small")
+        << true << QStringList{"twin.gau=old"} << twins
         << QStringList{"TWIN (2).GAU=large", "Twin (3).gau=small", "twin.gau=old"};
 }
 
@@ -204,8 +205,7 @@ void CleanPlanTest::twinsInOneClean_data() {
 void CleanPlanTest::twinsInOneClean() {
     QFETCH(bool, caseBlind);
     QFETCH(QStringList, older);
-    QFETCH(QByteArray, upper);
-    QFETCH(QByteArray, lower);
+    QFETCH(QStringList, gauges);
     QFETCH(QStringList, after);
     SimFixture sim;
     QVERIFY(QDir().mkpath(sim.backup()));
@@ -213,10 +213,16 @@ void CleanPlanTest::twinsInOneClean() {
         const qsizetype eq = file.indexOf(u'=');
         SimFixture::writeFile(sim.backup() + "/" + file.left(eq), file.mid(eq + 1).toUtf8());
     }
-    const QString upperFile = sim.gauges() + "/TWIN.GAU";
-    const QString lowerFile = sim.gauges() + "/Twin.gau";
-    SimFixture::writeFile(upperFile, upper);
-    SimFixture::writeFile(lowerFile, lower);
+    QList<commands::CheckedGauge> checked;
+    QHash<QString, QByteArray> bytesOf;
+    for (const QString& file : gauges) {
+        const qsizetype eq = file.indexOf(u'=');
+        const QString path = sim.fs2002() + "/" + file.left(eq);
+        QVERIFY(QDir().mkpath(path.left(path.lastIndexOf(u'/'))));
+        SimFixture::writeFile(path, file.mid(eq + 1).toUtf8());
+        checked.append({"TWIN", path});
+        bytesOf.insert(path, file.mid(eq + 1).toUtf8());
+    }
     struct CaseBlind {
         explicit CaseBlind(const QString& folder) {
             platform::fs::makeFolderCaseBlindForTesting(folder);
@@ -228,11 +234,8 @@ void CleanPlanTest::twinsInOneClean() {
         blind.emplace(sim.backup());
 
     Recorder window;
-    commands::runClean(
-        window,
-        commands::planClean(QList<commands::CheckedGauge>{{"TWIN", upperFile}, {"TWIN", lowerFile}},
-                            simulator(sim), sim.backup()),
-        simulator(sim), sim.backup(), {});
+    commands::runClean(window, commands::planClean(checked, simulator(sim), sim.backup()),
+                       simulator(sim), sim.backup(), {});
 
     QStringList got;
     for (const QString& name : SimFixture::names(sim.backup()))
@@ -240,8 +243,8 @@ void CleanPlanTest::twinsInOneClean() {
             got << name + "=" + QString::fromUtf8(SimFixture::readFile(sim.backup() + "/" + name));
     std::sort(got.begin(), got.end());
     QCOMPARE(got, after);
-    QCOMPARE(SimFixture::names(sim.gauges()), QStringList());
-    const QHash<QString, QByteArray> bytesOf{{upperFile, upper}, {lowerFile, lower}};
+    for (const QString& path : bytesOf.keys())
+        QVERIFY2(!SimFixture::exists(path), qPrintable(path));
     int logged = 0;
     const QString log = QString::fromUtf8(SimFixture::readFile(sim.program() + "/CLEANLOG.TXT"));
     for (const QString& line : log.split("\r\n")) {
