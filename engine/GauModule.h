@@ -105,8 +105,9 @@ void ScanPanelFolder(GauWindow& window, const QString& cFolder, bool bFindMode);
 // Tables, window calls and errors as ScanPanelFolder.
 void ScanAircraftFolders(GauWindow& window, const QString& simulatorPath, bool bFindMode);
 // The folders at the top of `simulatorPath` whose upper-cased name is
-// `upperName`, each as a path with its trailing separator, in listing order.
-// On Windows there is at most one. None when the simulator folder cannot be
+// `upperName`, each as a path with its trailing separator, in listing order;
+// a real folder once, by the first of its names (a link "GAUGES" to "Gauges"
+// adds nothing). On Windows there is at most one. None when the simulator folder cannot be
 // listed. Touches no table.
 QStringList TopFolders(const QString& simulatorPath, const QString& upperName);
 // Lists the *.GAU files of every GAUGES folder of `simulatorPath` into cGau

@@ -23,13 +23,25 @@ QStringList TopFolders(const QString& simulatorPath, const QString& upperName) {
     return {path + platform::kSep};
 #else
     // On a case-sensitive file system "Gauges" and "GAUGES" may both be
-    // there; each one holds files of its own.
+    // there; each one holds files of its own. One that is a link to the other
+    // (made so that both spellings work) is the same folder: taken twice,
+    // every gauge in it would be two items, counted twice, and Clean would
+    // delete each file once and then fail on it.
     QStringList folders;
+    QStringList identities;
     const fs::Listing top(simulatorPath, fs::maskFilesAndFolders);
     for (qsizetype i = 0; i < top.names().size(); ++i) {
         const QString& name = top.names().at(i);
-        if (top.isFolder(i) && fs::nameKey(name) == upperName)
-            folders.append(simulatorPath + name + platform::kSep);
+        if (!top.isFolder(i) || fs::nameKey(name) != upperName)
+            continue;
+        const QString folder = simulatorPath + name + platform::kSep;
+        const QString identity = fs::folderIdentity(folder);
+        if (!identity.isEmpty()) {
+            if (identities.contains(identity))
+                continue;
+            identities.append(identity);
+        }
+        folders.append(folder);
     }
     return folders;
 #endif

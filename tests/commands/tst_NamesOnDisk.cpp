@@ -85,6 +85,8 @@ private Q_SLOTS:
     void scanSelectionAndClean_data();
     void scanSelectionAndClean();
     void findReportsPathsAsOnDisk();
+    void twinFolderThatIsALinkCountsOnce_data();
+    void twinFolderThatIsALinkCountsOnce();
 };
 
 void NamesOnDiskTest::scanSelectionAndClean_data() {
@@ -193,6 +195,53 @@ void NamesOnDiskTest::findReportsPathsAsOnDisk() {
                                                 "/Aircraft/Vieux \u00e9t\u00e9/panel.cfg]"}));
     QCOMPARE(tree::readFile(missingForm::reportPath()),
              report[0].toUtf8() + "\r\nABSENT [" + fs::toNative(oldPanel) + "]\r\n");
+}
+
+void NamesOnDiskTest::twinFolderThatIsALinkCountsOnce_data() {
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("listedIn"); // the first in listing order
+    QTest::newRow("Gauges -> GAUGES") << "Gauges"
+                                      << "GAUGES";
+    QTest::newRow("gauges -> GAUGES, both spellings linked")
+        << "gauges"
+        << "GAUGES"; // with Gauges -> GAUGES beside it
+    QTest::newRow("GAUGES is the link, Gauges the folder") << "GAUGES"
+                                                           << "GAUGES";
+}
+
+// A link that gives the gauge folder a second spelling (made so that both
+// work) is one folder: every gauge one item, counted once, deleted once.
+void NamesOnDiskTest::twinFolderThatIsALinkCountsOnce() {
+    QFETCH(QString, link);
+    QFETCH(QString, listedIn);
+    SimFixture sim;
+    sim.gauge("Used_A.gau", 100);
+    sim.gauge("Unused1.gau", 5000);
+    sim.gauge("Unused2.gau", 6000);
+    sim.panel("Cessna/panel/panel.cfg", {"Used_A"});
+    const QString root = sim.fs2002() + "/";
+    if (link == QLatin1String("GAUGES")) {
+        QVERIFY(QFile::rename(root + "GAUGES", root + "Gauges"));
+        QVERIFY(QFile::link("Gauges", root + "GAUGES"));
+    } else {
+        QVERIFY(QFile::link("GAUGES", root + link));
+        if (link == QLatin1String("gauges"))
+            QVERIFY(QFile::link("GAUGES", root + "Gauges"));
+    }
+    Seam seam;
+    TestForm form;
+    form.openFolder(sim.fs2002());
+    form.cmdScan->click();
+
+    QCOMPARE(form.items(), QStringList({"UNUSED1", "UNUSED2", "USED_A"}));
+    QCOMPARE(form.listItemFile(0), root + listedIn + "/Unused1.gau");
+    QCOMPARE(form.lblSpace->text(), "Deleting unused gauges, you will free up to 10 Kb");
+
+    form.cmdClean->click();
+
+    QCOMPARE(seam.texts(), QStringList({"Are you sure?", "Operation complete"}));
+    QCOMPARE(SimFixture::names(root + listedIn), QStringList({"Used_A.gau"}));
+    QCOMPARE(SimFixture::names(sim.backup()), QStringList({"Unused1.gau", "Unused2.gau"}));
 }
 
 QTEST_MAIN(NamesOnDiskTest)
