@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Paths.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +23,9 @@ inline void isolateFromUserFiles(const QTemporaryDir& home) {
 
 // A folder tree of one test: a Wine prefix ("prefix", drive C: = drive_c), a
 // program folder ("program") and a working folder ("work", the current
-// folder). Paths given to it are relative to its root, "/" separated.
+// folder). Paths given to it are relative to its root, "/" separated. What it
+// cannot lay out ends the test program (testsupport::requireSetUp): the
+// cases would otherwise run on a tree that is not there.
 class AppSandbox {
 public:
     AppSandbox() {
@@ -48,19 +51,17 @@ public:
     void create(const QStringList& entries) const {
         for (const QString& entry : entries) {
             const QString full = path(entry);
-            if (entry.endsWith(QLatin1Char('/'))) {
-                QVERIFY(QDir().mkpath(full));
-            } else {
-                QVERIFY(QDir().mkpath(QFileInfo(full).path()));
-                QFile file(full);
-                QVERIFY(file.open(QIODevice::WriteOnly));
-            }
+            testsupport::requireSetUp(entry.endsWith(QLatin1Char('/'))
+                                          ? QDir().mkpath(full)
+                                          : testsupport::writeFile(full, QByteArray()),
+                                      full);
         }
     }
 
     // dosdevices/<letter> -> target, as Wine links its drives.
     void addDrive(const QString& letter, const QString& target) const {
-        QVERIFY(QFile::link(target, path(QStringLiteral("prefix/dosdevices/") + letter)));
+        const QString link = path(QStringLiteral("prefix/dosdevices/") + letter);
+        testsupport::requireSetUp(QFile::link(target, link), link);
     }
 
     // Writes the prefix's system.reg with the simulator's "Path" where a
@@ -78,9 +79,8 @@ public:
                                    "\"Path\"=\"%1\"\n")
                         .arg(escaped);
         }
-        QFile file(path(QStringLiteral("prefix/system.reg")));
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text.toUtf8());
+        const QString systemReg = path(QStringLiteral("prefix/system.reg"));
+        testsupport::requireSetUp(testsupport::writeFile(systemReg, text.toUtf8()), systemReg);
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "commands/Commands.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Yield.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,12 +12,14 @@
 #include <QStandardPaths>
 #include <QTest>
 
+// The set-up has no test to return to: a tree it cannot make ends the run.
 SimFixture::SimFixture() {
-    QVERIFY(tmp_.isValid());
+    using testsupport::requireSetUp;
+    requireSetUp(tmp_.isValid(), QStringLiteral("a temporary folder"));
     QDir dir(root());
     for (const char* sub : {"FS2002/AIRCRAFT", "FS2002/GAUGES", "program/backup", "prefix"})
-        dir.mkpath(QString::fromLatin1(sub));
-    writeFile(fs2002() + "/fs2002.exe", "MZ");
+        requireSetUp(dir.mkpath(QString::fromLatin1(sub)), root() + "/" + sub);
+    requireSetUp(writeFile(fs2002() + "/fs2002.exe", "MZ"), fs2002() + "/fs2002.exe");
     qputenv("WINEPREFIX", QFile::encodeName(root() + "/prefix"));
     platform::setProgramFolderForTesting(program());
     platform::resetStopForTesting();
@@ -24,7 +27,7 @@ SimFixture::SimFixture() {
 
 void SimFixture::gauge(const QString& fileName, qint64 size, bool readOnly) {
     const QString path = gauges() + "/" + fileName;
-    writeFile(path, QByteArray(size, fileName.at(0).toLatin1()));
+    testsupport::requireSetUp(writeFile(path, QByteArray(size, fileName.at(0).toLatin1())), path);
     if (readOnly)
         QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
 }
@@ -38,18 +41,16 @@ void SimFixture::panel(const QString& relativePath, const QStringList& gaugeName
                     .arg(i * 50)
                     .toUtf8();
     const QString path = aircraft() + "/" + relativePath;
-    QDir().mkpath(QFileInfo(path).path());
-    writeFile(path, text);
+    testsupport::requireSetUp(writeFile(path, text), path);
 }
 
 void SimFixture::exclusions(const QStringList& lines) {
-    writeFile(program() + "/sysgau.txt", (lines.join("\r\n") + "\r\n").toUtf8());
+    const QString path = program() + "/sysgau.txt";
+    testsupport::requireSetUp(writeFile(path, (lines.join("\r\n") + "\r\n").toUtf8()), path);
 }
 
-void SimFixture::writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    file.write(bytes);
+bool SimFixture::writeFile(const QString& path, const QByteArray& bytes) {
+    return testsupport::writeFile(path, bytes);
 }
 
 QByteArray SimFixture::readFile(const QString& path) {
@@ -96,8 +97,8 @@ bool TestForm::yield() {
     return MainForm::yield();
 }
 
-void TestForm::openFolder(const QString& folder) {
-    QVERIFY(Dir->setPath(folder));
+bool TestForm::openFolder(const QString& folder) {
+    return Dir->setPath(folder);
 }
 
 QStringList TestForm::items() const {
@@ -115,10 +116,12 @@ QStringList TestForm::checkedItems() const {
     return list;
 }
 
-void TestForm::setChecked(const QString& item, bool checked) {
+bool TestForm::setChecked(const QString& item, bool checked) {
     const QList<QListWidgetItem*> found = GauList->findItems(item, Qt::MatchExactly);
-    QVERIFY2(!found.isEmpty(), qPrintable(item));
+    if (found.isEmpty())
+        return false;
     found.first()->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    return true;
 }
 
 Seam::Seam() {

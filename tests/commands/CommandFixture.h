@@ -30,7 +30,7 @@ public:
     void panel(const QString& relativePath, const QStringList& gaugeNames);
     void exclusions(const QStringList& lines);
 
-    static void writeFile(const QString& path, const QByteArray& bytes);
+    [[nodiscard]] static bool writeFile(const QString& path, const QByteArray& bytes);
     static QByteArray readFile(const QString& path);
     static bool exists(const QString& path);
     // File names of a folder, sorted.
@@ -59,10 +59,10 @@ public:
     bool yield() override;
 
     // Opens `folder` in the folder list (the folder check runs).
-    void openFolder(const QString& folder);
+    [[nodiscard]] bool openFolder(const QString& folder);
     QStringList items() const;
     QStringList checkedItems() const;
-    void setChecked(const QString& item, bool checked);
+    [[nodiscard]] bool setChecked(const QString& item, bool checked);
 };
 
 // Message boxes, dialogs and the program's end, answered and recorded.

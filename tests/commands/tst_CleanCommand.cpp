@@ -29,12 +29,14 @@ void makeInstallation(SimFixture& sim, bool readOnly) {
     sim.gauge("zz_nav.GAU", 3000, readOnly);
 }
 
-void scanAndUncheckKeep(TestForm& form, const SimFixture& sim) {
-    form.openFolder(sim.fs2002());
+// Whether the Scan checked the two unused gauges and Clean is ready.
+[[nodiscard]] bool scanAndUncheckKeep(TestForm& form, const SimFixture& sim) {
+    if (!form.openFolder(sim.fs2002()))
+        return false;
     form.cmdScan->click();
-    form.setChecked("KEEP", false);
-    QCOMPARE(form.checkedItems(), QStringList({"OLD_RADIO", "ZZ_NAV"}));
-    QVERIFY(form.cmdClean->isEnabled());
+    return form.setChecked("KEEP", false) &&
+           form.checkedItems() == QStringList({"OLD_RADIO", "ZZ_NAV"}) &&
+           form.cmdClean->isEnabled();
 }
 
 const QStringList kAllGauges{"Cessna.gau", "Keep.gau", "Old_Radio.gau", "zz_nav.GAU"};
@@ -78,7 +80,7 @@ void CleanCommandTest::backsUpThenDeletesCheckedGauges() {
     SimFixture sim;
     makeInstallation(sim, readOnly);
     if (olderCopy)
-        SimFixture::writeFile(sim.backup() + "/old_radio.gau", "an older copy");
+        QVERIFY(SimFixture::writeFile(sim.backup() + "/old_radio.gau", "an older copy"));
     const QByteArray radio = SimFixture::readFile(sim.gauges() + "/Old_Radio.gau");
     const QByteArray nav = SimFixture::readFile(sim.gauges() + "/zz_nav.GAU");
     Seam seam;
@@ -88,7 +90,7 @@ void CleanCommandTest::backsUpThenDeletesCheckedGauges() {
         form.chkBackup->click();
         QCOMPARE(form.cPathBackup, QString());
     }
-    scanAndUncheckKeep(form, sim);
+    QVERIFY(scanAndUncheckKeep(form, sim));
     form.msgs.clear();
 
     form.cmdClean->click();
@@ -138,7 +140,7 @@ void CleanCommandTest::answeringNoChangesNothing() {
     makeInstallation(sim, false);
     Seam seam;
     TestForm form;
-    scanAndUncheckKeep(form, sim);
+    QVERIFY(scanAndUncheckKeep(form, sim));
     const QString space = form.lblSpace->text();
     seam.answers << platform::ui::Answer::No;
 
@@ -159,7 +161,7 @@ void CleanCommandTest::menuCleanOnEmptyListAsksAndCompletes() {
     makeInstallation(sim, false);
     Seam seam;
     TestForm form;
-    form.openFolder(sim.fs2002());
+    QVERIFY(form.openFolder(sim.fs2002()));
     QVERIFY(!form.cmdClean->isEnabled());
     QVERIFY(form.mnuClean->isEnabled());
 
@@ -189,10 +191,10 @@ void CleanCommandTest::failureBeforeDeletingLeavesEveryGauge() {
 #endif
     SimFixture sim;
     makeInstallation(sim, false);
-    SimFixture::writeFile(sim.backup() + "/Old_Radio.gau", "an older copy");
+    QVERIFY(SimFixture::writeFile(sim.backup() + "/Old_Radio.gau", "an older copy"));
     Seam seam;
     TestForm form;
-    scanAndUncheckKeep(form, sim);
+    QVERIFY(scanAndUncheckKeep(form, sim));
 
     if (failure == "gauges") {
         form.cPathBackup = sim.gauges();
@@ -230,7 +232,7 @@ void CleanCommandTest::twinsAreTwoFilesOfTheirOwn() {
     sim.gauge("dup.gau", 2000);
     Seam seam;
     TestForm form;
-    form.openFolder(sim.fs2002());
+    QVERIFY(form.openFolder(sim.fs2002()));
     form.cmdScan->click();
     QCOMPARE(form.checkedItems(), QStringList({"DUP", "DUP"}));
     QCOMPARE(form.lblSpace->text(), "Deleting unused gauges, you will free up to 1 Kb");
@@ -259,12 +261,12 @@ void CleanCommandTest::logsWhatEachCleanDeleted() {
     SimFixture sim;
     makeInstallation(sim, false);
     const QString logPath = sim.program() + "/CLEANLOG.TXT";
-    SimFixture::writeFile(logPath, "an older line\r\n");
+    QVERIFY(SimFixture::writeFile(logPath, "an older line\r\n"));
     Seam seam;
     TestForm form;
     if (!backup)
         form.chkBackup->click();
-    scanAndUncheckKeep(form, sim);
+    QVERIFY(scanAndUncheckKeep(form, sim));
     if (failSecond) {
         // A folder in the file's place: the delete fails after the first.
         form.atMsg = [&](const QString& text) {
@@ -304,7 +306,7 @@ void CleanCommandTest::logThatCannotBeOpenedStopsCleanBeforeItStarts() {
     QVERIFY(QDir().mkdir(sim.program() + "/cleanlog.txt"));
     Seam seam;
     TestForm form;
-    scanAndUncheckKeep(form, sim);
+    QVERIFY(scanAndUncheckKeep(form, sim));
     form.msgs.clear();
 
     form.cmdClean->click();
@@ -340,10 +342,10 @@ void CleanCommandTest::warnsBeforeDeletingGaugesPanelsUse() {
         sim.gauge(name + ".gau", 10);
     Seam seam;
     TestForm form;
-    scanAndUncheckKeep(form, sim);
-    form.setChecked("CESSNA", true);
+    QVERIFY(scanAndUncheckKeep(form, sim));
+    QVERIFY(form.setChecked("CESSNA", true));
     for (const QString& name : more)
-        form.setChecked(name, true);
+        QVERIFY(form.setChecked(name, true));
     const QStringList before = SimFixture::names(sim.gauges());
     seam.answers << answer;
 
@@ -385,7 +387,7 @@ void CleanCommandTest::warningNamesEachTwinsOwnFile() {
     sim.gauge("Spare.gau", 40);
     Seam seam;
     TestForm form;
-    form.openFolder(sim.fs2002());
+    QVERIFY(form.openFolder(sim.fs2002()));
     form.cmdScan->click();
     QCOMPARE(form.items(), QStringList({"SOLO", "SPARE", "TWIN", "TWIN"}));
     for (int i = 0; i < 4; ++i)

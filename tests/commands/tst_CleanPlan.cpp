@@ -5,7 +5,8 @@
 #include "commands/CleanPlan.h"
 #include "platform/core/Error.h"
 #include "platform/core/FileSystem.h"
-#include "tests/engine/Recorder.h"
+#include "tests/support/Recorder.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +25,7 @@ namespace {
 // even where the clock moves in coarse steps.
 void makeOld(const QString& path) {
     utimbuf times{1000000000, 1000000000};
-    QCOMPARE(::utime(QFile::encodeName(path).constData(), &times), 0);
+    testsupport::requireSetUp(::utime(QFile::encodeName(path).constData(), &times) == 0, path);
 }
 
 QString simulator(const SimFixture& sim) {
@@ -79,19 +80,19 @@ void CleanPlanTest::aGaugeChangedAfterItsCopyStays() {
     QFETCH(bool, stays);
     SimFixture sim;
     for (const char* name : {"A.GAU", "B.GAU", "C.GAU"}) {
-        SimFixture::writeFile(sim.gauges() + "/" + name, QByteArray(name) + " v1");
+        QVERIFY(SimFixture::writeFile(sim.gauges() + "/" + name, QByteArray(name) + " v1"));
         makeOld(sim.gauges() + "/" + name);
     }
     const QString b = sim.gauges() + "/B.GAU";
     const QString error = clean(sim, {"A", "B", "C"}, backup, [&] {
         if (change == "rewrite") {
-            SimFixture::writeFile(b, "B.GAU v2");
+            QVERIFY(SimFixture::writeFile(b, "B.GAU v2"));
         } else if (change == "append") {
             QFile file(b);
             QVERIFY(file.open(QIODevice::Append));
             file.write(" and more");
         } else if (change == "replace") {
-            SimFixture::writeFile(b + ".new", "B.GAU v1");
+            QVERIFY(SimFixture::writeFile(b + ".new", "B.GAU v1"));
             QVERIFY(::rename(QFile::encodeName(b + ".new").constData(),
                              QFile::encodeName(b).constData()) == 0);
         }
@@ -153,7 +154,7 @@ void CleanPlanTest::olderCopiesAreNeverReplacedByOtherBytes() {
     auto write = [](const QString& folder, const QStringList& files) {
         for (const QString& file : files) {
             const qsizetype eq = file.indexOf(u'=');
-            SimFixture::writeFile(folder + "/" + file.left(eq), file.mid(eq + 1).toUtf8());
+            QVERIFY(SimFixture::writeFile(folder + "/" + file.left(eq), file.mid(eq + 1).toUtf8()));
         }
     };
     write(sim.backup(), older);
@@ -211,7 +212,8 @@ void CleanPlanTest::twinsInOneClean() {
     QVERIFY(QDir().mkpath(sim.backup()));
     for (const QString& file : older) {
         const qsizetype eq = file.indexOf(u'=');
-        SimFixture::writeFile(sim.backup() + "/" + file.left(eq), file.mid(eq + 1).toUtf8());
+        QVERIFY(
+            SimFixture::writeFile(sim.backup() + "/" + file.left(eq), file.mid(eq + 1).toUtf8()));
     }
     QList<commands::CheckedGauge> checked;
     QHash<QString, QByteArray> bytesOf;
@@ -219,7 +221,7 @@ void CleanPlanTest::twinsInOneClean() {
         const qsizetype eq = file.indexOf(u'=');
         const QString path = sim.fs2002() + "/" + file.left(eq);
         QVERIFY(QDir().mkpath(path.left(path.lastIndexOf(u'/'))));
-        SimFixture::writeFile(path, file.mid(eq + 1).toUtf8());
+        QVERIFY(SimFixture::writeFile(path, file.mid(eq + 1).toUtf8()));
         checked.append({"TWIN", path});
         bytesOf.insert(path, file.mid(eq + 1).toUtf8());
     }

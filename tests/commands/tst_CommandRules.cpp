@@ -48,7 +48,7 @@ void CommandRulesTest::commandsDuringAYieldDoNothing() {
     makeInstallation(sim);
     Seam seam;
     TestForm form;
-    form.openFolder(sim.fs2002());
+    QVERIFY(form.openFolder(sim.fs2002()));
     form.show();
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -99,7 +99,7 @@ void CommandRulesTest::closingDuringACommandStopsIt() {
     makeInstallation(sim);
     Seam seam;
     TestForm form;
-    form.openFolder(sim.fs2002());
+    QVERIFY(form.openFolder(sim.fs2002()));
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     seam.dialog = [](QDialog*) { return 0; };
@@ -133,7 +133,7 @@ void CommandRulesTest::editExclusionFileOpensItCreatingItWhenMissing() {
     SimFixture sim;
     const QString path = sim.program() + "/sysgau.txt";
     if (!contents.isNull())
-        SimFixture::writeFile(path, contents);
+        QVERIFY(SimFixture::writeFile(path, contents));
     Seam seam;
     TestForm form;
     QStringList opened;
@@ -166,13 +166,13 @@ void CommandRulesTest::editExclusionFileSaysWhatWentWrongAndGoesOn() {
     QString programFolder = sim.program();
     if (programFolderIsAFile) {
         programFolder = sim.root() + "/program.exe";
-        SimFixture::writeFile(programFolder, "MZ");
+        QVERIFY(SimFixture::writeFile(programFolder, "MZ"));
         platform::setProgramFolderForTesting(programFolder);
     }
     const QString path = programFolder + "/sysgau.txt";
     Seam seam;
     TestForm form;
-    form.openFolder(sim.fs2002());
+    QVERIFY(form.openFolder(sim.fs2002()));
     form.cmdScan->click();
     const QStringList items = form.items();
     QVERIFY(!items.isEmpty());

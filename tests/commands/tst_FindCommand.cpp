@@ -3,6 +3,7 @@
 #include "commands/missingForm.h"
 #include "engine/GauModule.h"
 #include "platform/core/Paths.h"
+#include "tests/support/TestFiles.h"
 
 #include <QAction>
 #include <QLabel>
@@ -21,7 +22,9 @@ void makeInstallation(SimFixture& sim) {
     sim.panel("C172/panel/panel.cfg", {"Missing_One", "Cabbed", "Absent_Two"});
     sim.gauge("Cessna.gau", 1200);
     sim.gauge("Spare.gau", 10);
-    SimFixture::writeFile(sim.gauges() + "/Cabbed.CAB", "a cabinet, not a gauge");
+    testsupport::requireSetUp(
+        SimFixture::writeFile(sim.gauges() + "/Cabbed.CAB", "a cabinet, not a gauge"),
+        "Cabbed.CAB");
 }
 
 QString b737(const SimFixture& sim) {
@@ -59,7 +62,7 @@ void FindCommandTest::nothingMissingTellsSoAndEmptiesTheList() {
     sim.gauge("Spare.gau", 10);
     Seam seam;
     TestForm form;
-    form.openFolder(sim.fs2002());
+    QVERIFY(form.openFolder(sim.fs2002()));
     form.cmdScan->click();
     QCOMPARE(form.items(), QStringList({"CESSNA", "SPARE"}));
     QVERIFY(!form.lblSpace->text().isEmpty());
@@ -83,7 +86,7 @@ void FindCommandTest::missingGaugesBeforeAndAfterScanWithExclusions() {
     makeInstallation(sim);
     Seam seam;
     TestForm form;
-    form.openFolder(sim.fs2002());
+    QVERIFY(form.openFolder(sim.fs2002()));
     QStringList lines;
     QString caption;
     seam.dialog = [&](QDialog* dialog) {
@@ -130,10 +133,11 @@ void FindCommandTest::reportWrittenByButtonEnterAndEsc() {
     QFETCH(QString, how);
     SimFixture sim;
     makeInstallation(sim);
-    SimFixture::writeFile(missingForm::reportPath(), "an older, longer report\r\n\r\n\r\n\r\n");
+    QVERIFY(SimFixture::writeFile(missingForm::reportPath(),
+                                  "an older, longer report\r\n\r\n\r\n\r\n"));
     Seam seam;
     TestForm form;
-    form.openFolder(sim.fs2002());
+    QVERIFY(form.openFolder(sim.fs2002()));
     bool openAfterWrites = false;
     seam.dialog = [&](QDialog* dialog) {
         auto* window = qobject_cast<missingForm*>(dialog);
@@ -184,7 +188,7 @@ void FindCommandTest::closeRequestActsAsOk() {
     makeInstallation(sim);
     Seam seam;
     TestForm form;
-    form.openFolder(sim.fs2002());
+    QVERIFY(form.openFolder(sim.fs2002()));
     bool closed = false;
     int result = -1;
     seam.dialog = [&](QDialog* dialog) {

@@ -47,7 +47,7 @@ void GaugeSelectionTest::estimateCoversCheckedFiles() {
     sim.gauge("tiny.GAU", 500);
     Seam seam;
     TestForm form;
-    form.openFolder(sim.fs2002());
+    QVERIFY(form.openFolder(sim.fs2002()));
     form.cmdScan->click();
     QCOMPARE(form.checkedItems(), QStringList({"BIG", "EMPTY", "ONE", "SMALL", "TINY"}));
 
@@ -55,9 +55,9 @@ void GaugeSelectionTest::estimateCoversCheckedFiles() {
     // change and ends with the last change the row needs.
     for (const QString& item : form.items())
         if (!checked.contains(item))
-            form.setChecked(item, false);
+            QVERIFY(form.setChecked(item, false));
     for (const QString& item : checked)
-        form.setChecked(item, true);
+        QVERIFY(form.setChecked(item, true));
 
     QCOMPARE(form.checkedItems(), checked);
     QCOMPARE(form.lblSpace->text(), space);
@@ -71,7 +71,7 @@ void GaugeSelectionTest::spaceKeyTogglesThroughTheHandler() {
     sim.gauge("A.GAU", 2048);
     Seam seam;
     TestForm form;
-    form.openFolder(sim.fs2002());
+    QVERIFY(form.openFolder(sim.fs2002()));
     form.show();
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -96,14 +96,14 @@ void GaugeSelectionTest::checkOnThousandsOfGaugesListsGaugesOnce() {
         sim.gauge(QStringLiteral("g%1.gau").arg(i, 5, 10, QLatin1Char('0')), 10);
     Seam seam;
     TestForm form;
-    form.openFolder(sim.fs2002());
+    QVERIFY(form.openFolder(sim.fs2002()));
     form.cmdScan->click();
     QCOMPARE(form.checkedItems().size(), kGauges);
 
     // The estimate measures every checked gauge: without the run cache each
     // case-blind lookup would list GAUGES again.
     const qint64 listed = platform::fs::folderListings();
-    form.setChecked("G00000", false);
+    QVERIFY(form.setChecked("G00000", false));
     QCOMPARE(form.lblSpace->text(), "Deleting unused gauges, you will free up to 39 Kb");
     const qint64 listings = platform::fs::folderListings() - listed;
     QVERIFY2(listings <= 3, qPrintable(QString::number(listings)));

@@ -8,6 +8,7 @@
 #include "engine/GauModule.h"
 #include "platform/core/FileSystem.h"
 #include "tests/robustness/TreeBuilder.h"
+#include "tests/support/TestFiles.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -29,9 +30,9 @@ void put(const SimFixture& sim, const QByteArray& path, const QByteArray& bytes)
     for (qsizetype at = path.indexOf('/'); at >= 0; at = path.indexOf('/', at + 1))
         ::mkdir((root + '/' + path.left(at)).constData(), 0755);
     FILE* f = std::fopen((root + '/' + path).constData(), "wb");
-    QVERIFY2(f, path.constData());
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
-    std::fclose(f);
+    const bool written =
+        f && std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f) == size_t(bytes.size());
+    testsupport::requireSetUp(f && std::fclose(f) == 0 && written, QString::fromUtf8(path));
 }
 
 QByteArray lines(const QList<QByteArray>& refs) {
@@ -109,7 +110,7 @@ void NamesOnDiskTest::scanSelectionAndClean() {
         form.chkBackup->click();
     // Only panel.cfg: each of its twins is still read.
     form.chkAllPanels->setChecked(false);
-    form.openFolder(sim.fs2002());
+    QVERIFY(form.openFolder(sim.fs2002()));
     form.cmdScan->click();
 
     // Twins are items of their own, by exact name, then by their GAUGES
@@ -186,7 +187,7 @@ void NamesOnDiskTest::findReportsPathsAsOnDisk() {
         window->cmdOK->click();
         return window->result();
     };
-    form.openFolder(sim.fs2002());
+    QVERIFY(form.openFolder(sim.fs2002()));
     form.cmdFind->click();
 
     QCOMPARE(seam.dialogs, 1);
@@ -230,7 +231,7 @@ void NamesOnDiskTest::twinFolderThatIsALinkCountsOnce() {
     }
     Seam seam;
     TestForm form;
-    form.openFolder(sim.fs2002());
+    QVERIFY(form.openFolder(sim.fs2002()));
     form.cmdScan->click();
 
     QCOMPARE(form.items(), QStringList({"UNUSED1", "UNUSED2", "USED_A"}));

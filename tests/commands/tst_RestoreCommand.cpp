@@ -4,6 +4,7 @@
 #include "app/FolderList.h"
 #include "commands/restoreForm.h"
 #include "platform/core/FileSystem.h"
+#include "tests/support/TestFiles.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -50,17 +51,18 @@ QStringList logLines(const SimFixture& sim, const QString& kind) {
 
 void appendToLog(const SimFixture& sim, const QString& line) {
     QFile file(sim.program() + "/CLEANLOG.TXT");
-    QVERIFY(file.open(QIODevice::Append));
-    file.write(("2026-01-01T10:00:00+00:00\t" + line + "\r\n").toUtf8());
+    const QByteArray bytes = ("2026-01-01T10:00:00+00:00\t" + line + "\r\n").toUtf8();
+    testsupport::requireSetUp(file.open(QIODevice::Append) && file.write(bytes) == bytes.size(),
+                              file.fileName());
 }
 
 // A file or folder whose name is given in bytes, as Qt's file classes
 // cannot name it.
 void writeRaw(const QByteArray& path, const QByteArray& bytes) {
     FILE* file = std::fopen(path.constData(), "wb");
-    QVERIFY2(file, path.constData());
-    QCOMPARE(std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file), size_t(bytes.size()));
-    std::fclose(file);
+    const bool written = file && std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file) ==
+                                     size_t(bytes.size());
+    testsupport::requireSetUp(file && std::fclose(file) == 0 && written, QString::fromUtf8(path));
 }
 
 QByteArray readRaw(const QByteArray& path) {
@@ -145,22 +147,22 @@ void RestoreCommandTest::putsCopiesBackWhereCleanFoundThem() {
     const QByteArray nav = SimFixture::readFile(sim.gauges() + "/zz_nav.GAU");
     Seam seam;
     TestForm form;
-    form.openFolder(sim.fs2002());
+    QVERIFY(form.openFolder(sim.fs2002()));
     form.cmdScan->click();
-    form.setChecked("KEEP", false);
+    QVERIFY(form.setChecked("KEEP", false));
     form.cmdClean->click();
     QCOMPARE(SimFixture::names(sim.gauges()), QStringList({"Cessna.gau", "Keep.gau"}));
 
     // A second version of Old_Radio, copies the log does not know, one the
     // log places outside this simulator folder, and no gauge at all.
-    SimFixture::writeFile(sim.backup() + "/OLD_RADIO (2).GAU", "second version");
+    QVERIFY(SimFixture::writeFile(sim.backup() + "/OLD_RADIO (2).GAU", "second version"));
     appendToLog(sim, "deleted\t" + sim.gauges() + "/Old_Radio.gau\t14\t" + sim.backup() +
                          "/OLD_RADIO (2).GAU");
-    SimFixture::writeFile(sim.backup() + "/Stray.gau", "stray");
-    SimFixture::writeFile(sim.backup() + "/Outside.GAU", "outside");
+    QVERIFY(SimFixture::writeFile(sim.backup() + "/Stray.gau", "stray"));
+    QVERIFY(SimFixture::writeFile(sim.backup() + "/Outside.GAU", "outside"));
     appendToLog(sim,
                 "deleted\t/elsewhere/GAUGES/Elsewhere.gau\t7\t" + sim.backup() + "/Outside.GAU");
-    SimFixture::writeFile(sim.backup() + "/readme.txt", "not a gauge");
+    QVERIFY(SimFixture::writeFile(sim.backup() + "/readme.txt", "not a gauge"));
     if (!backupOn)
         form.chkBackup->click();
     form.cmdScan->click();
@@ -221,10 +223,10 @@ void RestoreCommandTest::putsCopiesBackWhereCleanFoundThem() {
 void RestoreCommandTest::gaugeInstalledInAnotherCaseIsLeftAlone() {
     SimFixture sim;
     sim.gauge("Cessna.gau", 1200);
-    SimFixture::writeFile(sim.backup() + "/CESSNA.GAU", "older cessna");
+    QVERIFY(SimFixture::writeFile(sim.backup() + "/CESSNA.GAU", "older cessna"));
     Seam seam;
     TestForm form;
-    form.openFolder(sim.fs2002());
+    QVERIFY(form.openFolder(sim.fs2002()));
     seam.dialog = [&](QDialog* dialog) {
         auto* window = qobject_cast<restoreForm*>(dialog);
         // The space bar checks the current item, as in the gauge list.
@@ -252,7 +254,7 @@ void RestoreCommandTest::copiesOfTwinsGoBackEachAsItsOwnFile() {
     sim.gauge("Twin.gau", 10);
     Seam seam;
     TestForm form;
-    form.openFolder(sim.fs2002());
+    QVERIFY(form.openFolder(sim.fs2002()));
     form.cmdScan->click();
     QCOMPARE(form.checkedItems(), QStringList({"TWIN", "TWIN"}));
     form.GauList->item(1)->setCheckState(Qt::Unchecked); // Twin.gau stays
@@ -292,7 +294,7 @@ void RestoreCommandTest::namesInOtherBytesAreLoggedAsTheyReadAndComeBackAsTheyWe
     writeRaw(gauges + "/" + gauge, "first version");
     Seam seam;
     TestForm form;
-    form.openFolder(sim.fs2002());
+    QVERIFY(form.openFolder(sim.fs2002()));
     // Backup into the folder of other bytes, chosen in the backup dialog.
     form.chkBackup->click();
     seam.dialog = [&](QDialog* dialog) {
@@ -372,7 +374,7 @@ void RestoreCommandTest::namesThatWouldCutLogLinesStayOneLineAndComeBack() {
         writeRaw(gauges + "/" + name, name);
     Seam seam;
     TestForm form;
-    form.openFolder(sim.fs2002());
+    QVERIFY(form.openFolder(sim.fs2002()));
     form.cmdScan->click();
     QCOMPARE(form.checkedItems().size(), 2);
     form.cmdClean->click();
@@ -408,10 +410,10 @@ void RestoreCommandTest::namesThatWouldCutLogLinesStayOneLineAndComeBack() {
 
 void RestoreCommandTest::withoutSimulatorFolderRestoresNothing() {
     SimFixture sim;
-    SimFixture::writeFile(sim.backup() + "/OLD_RADIO.GAU", "radio");
+    QVERIFY(SimFixture::writeFile(sim.backup() + "/OLD_RADIO.GAU", "radio"));
     Seam seam;
     TestForm form;
-    form.openFolder(sim.root()); // no simulator folder: the check fails
+    QVERIFY(form.openFolder(sim.root())); // no simulator folder: the check fails
     QVERIFY(!form.cmdScan->isEnabled());
     seam.dialog = [&](QDialog* dialog) {
         auto* window = qobject_cast<restoreForm*>(dialog);

@@ -20,7 +20,8 @@ bool inOrder(const QStringList& actual, const QStringList& expected) {
     return at == expected.size();
 }
 
-void runScan(TestForm& form, const QString& how) {
+// Whether the Scan ran to its end.
+[[nodiscard]] bool runScan(TestForm& form, const QString& how) {
     if (how == "button") {
         form.cmdScan->click();
     } else if (how == "menu") {
@@ -28,12 +29,14 @@ void runScan(TestForm& form, const QString& how) {
     } else {
         form.show();
         form.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        if (!QTest::qWaitForWindowActive(&form))
+            return false;
         QTest::keyClick(&form, Qt::Key_S, Qt::AltModifier);
         // An access key presses its button after a short animation.
-        QTRY_VERIFY(!form.cPathFS2002.isEmpty());
-        QTRY_VERIFY(!form.commandRunning());
+        return QTest::qWaitFor([&form] { return !form.cPathFS2002.isEmpty(); }) &&
+               QTest::qWaitFor([&form] { return !form.commandRunning(); });
     }
+    return true;
 }
 
 } // namespace
@@ -66,14 +69,14 @@ void ScanCommandTest::workedExampleEndsWithUnusedGaugeCheckedAndFocused() {
     sim.gauge("bendix.GAU", 700);
     sim.gauge("sim_icons.gau", 300);
     sim.gauge("Old_Radio.gau", 50000);
-    SimFixture::writeFile(sim.gauges() + "/readme.txt", "not a gauge");
+    QVERIFY(SimFixture::writeFile(sim.gauges() + "/readme.txt", "not a gauge"));
     Seam seam;
     TestForm form;
-    form.openFolder(sim.fs2002());
+    QVERIFY(form.openFolder(sim.fs2002()));
     QVERIFY(form.cmdScan->isEnabled());
     QVERIFY(!form.cmdClean->isEnabled());
 
-    runScan(form, how);
+    QVERIFY(runScan(form, how));
 
     QVERIFY2(seam.messages.isEmpty(), qPrintable(seam.texts().join(" | ")));
     QCOMPARE(form.cPathFS2002, sim.fs2002() + platform::kSep);
@@ -122,7 +125,7 @@ void ScanCommandTest::withoutUnusedGaugeTellsSoAndLeavesListAlone() {
     sim.gauge("Old_Radio.gau", 50000);
     Seam seam;
     TestForm form;
-    form.openFolder(sim.fs2002());
+    QVERIFY(form.openFolder(sim.fs2002()));
     form.show();
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -148,7 +151,7 @@ void ScanCommandTest::withoutUnusedGaugeTellsSoAndLeavesListAlone() {
 
     // The fill left bFillingList set: checks by hand change nothing else.
     QVERIFY(GauModule::bFillingList);
-    form.setChecked("OLD_RADIO", true);
+    QVERIFY(form.setChecked("OLD_RADIO", true));
     QVERIFY(!form.cmdClean->isEnabled());
     QVERIFY(form.mnuClean->isEnabled());
     QCOMPARE(form.lblSpace->text(), QString());
@@ -178,7 +181,7 @@ void ScanCommandTest::itemsTellWhichPanelsUseThem() {
     sim.gauge("shared.GAU", 300);
     Seam seam;
     TestForm form;
-    form.openFolder(sim.fs2002());
+    QVERIFY(form.openFolder(sim.fs2002()));
     form.cmdScan->click();
     QCOMPARE(form.items(), QStringList({"CESSNA", "OLD_RADIO", "SHARED"}));
 
@@ -214,7 +217,7 @@ void ScanCommandTest::twinsTellTheirOwnFiles() {
     sim.gauge("TWIN.GAU", 2000);
     Seam seam;
     TestForm form;
-    form.openFolder(sim.fs2002());
+    QVERIFY(form.openFolder(sim.fs2002()));
     form.cmdScan->click();
     QCOMPARE(form.items(), QStringList({"TWIN", "TWIN"}));
 

@@ -3,6 +3,7 @@
 #include "engine/GauModule.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -133,15 +134,18 @@ void workedExample(SimFixture& sim) {
     sim.gauge("bendix.GAU", 700);
     sim.gauge("sim_icons.gau", 300);
     sim.gauge("Old_Radio.gau", 50000);
-    SimFixture::writeFile(sim.gauges() + "/readme.txt", "not a gauge");
+    testsupport::requireSetUp(SimFixture::writeFile(sim.gauges() + "/readme.txt", "not a gauge"),
+                              "readme.txt");
 }
 
 // A file by the bytes of its path, which need not be UTF-8.
-void writeRaw(const QByteArray& path, const QByteArray& bytes) {
+[[nodiscard]] bool writeRaw(const QByteArray& path, const QByteArray& bytes) {
     FILE* file = std::fopen(path.constData(), "wb");
-    QVERIFY2(file, path.constData());
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file);
-    std::fclose(file);
+    if (!file)
+        return false;
+    const bool written =
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file) == size_t(bytes.size());
+    return std::fclose(file) == 0 && written;
 }
 
 // Qt's own classes cannot remove names in other bytes: the tree goes by the
@@ -162,25 +166,25 @@ struct RemovedAtEnd {
 // Twins at every level and names in Windows-1252 bytes: AIRCRAFT and
 // Aircraft, panel.cfg and PANEL.CFG, GAUGES and Gauges, Twin.gau and
 // TWIN.GAU; R\xe9gulateur.gau named by a Windows-1252 panel line.
-void twinsAndOtherBytes(SimFixture& sim) {
+[[nodiscard]] bool twinsAndOtherBytes(SimFixture& sim) {
     sim.panel("C172/panel/panel.cfg", {"Twin"});
     sim.panel("C172/panel/PANEL.CFG", {"Cessna"});
-    const QByteArray fs2002 = QFile::encodeName(sim.fs2002());
-    QVERIFY(QDir().mkpath(sim.fs2002() + "/Aircraft/Old"));
-    QVERIFY(QDir().mkpath(sim.fs2002() + "/Gauges"));
-    writeRaw(fs2002 + "/Aircraft/Old/panel.cfg",
-             "[Window00]\r\ngauge00=R\xe9gulateur, 0,0,1,1\r\n");
     sim.gauge("Twin.gau", 10);
     sim.gauge("TWIN.GAU", 2000);
     sim.gauge("Cessna.gau", 100);
-    writeRaw(fs2002 + "/Gauges/CESSNA.GAU", QByteArray(300, 'c'));
-    writeRaw(fs2002 + "/Gauges/Spare.gau", QByteArray(500, 's'));
-    writeRaw(fs2002 + "/GAUGES/R\xe9"
-                      "gulateur.gau",
-             QByteArray(50, 'r'));
-    writeRaw(fs2002 + "/GAUGES/Vieux_\xe9"
-                      "cran.gau",
-             QByteArray(70, 'v'));
+    const QByteArray fs2002 = QFile::encodeName(sim.fs2002());
+    return QDir().mkpath(sim.fs2002() + "/Aircraft/Old") &&
+           QDir().mkpath(sim.fs2002() + "/Gauges") &&
+           writeRaw(fs2002 + "/Aircraft/Old/panel.cfg",
+                    "[Window00]\r\ngauge00=R\xe9gulateur, 0,0,1,1\r\n") &&
+           writeRaw(fs2002 + "/Gauges/CESSNA.GAU", QByteArray(300, 'c')) &&
+           writeRaw(fs2002 + "/Gauges/Spare.gau", QByteArray(500, 's')) &&
+           writeRaw(fs2002 + "/GAUGES/R\xe9"
+                             "gulateur.gau",
+                    QByteArray(50, 'r')) &&
+           writeRaw(fs2002 + "/GAUGES/Vieux_\xe9"
+                             "cran.gau",
+                    QByteArray(70, 'v'));
 }
 
 QStringList where(const SimFixture& sim) {
@@ -228,7 +232,7 @@ void CommandLineTest::scanListsWhatTheWindowLists() {
 
     Seam seam;
     TestForm form;
-    form.openFolder(sim.fs2002());
+    QVERIFY(form.openFolder(sim.fs2002()));
     form.cmdScan->click();
     QStringList window;
     const QStringList checked = form.checkedItems();
@@ -273,7 +277,7 @@ void CommandLineTest::scanJson() {
     {
         Seam seam;
         TestForm form;
-        form.openFolder(sim.fs2002());
+        QVERIFY(form.openFolder(sim.fs2002()));
         form.cmdScan->click();
     }
     QCOMPARE(GauModule::colPanelFiles.size(), 2);
@@ -289,12 +293,12 @@ void CommandLineTest::scanJson() {
 void CommandLineTest::twinsAndOtherBytesAsTheWindowHasThem() {
     SimFixture sim;
     const RemovedAtEnd removed(sim.root());
-    twinsAndOtherBytes(sim);
+    QVERIFY(twinsAndOtherBytes(sim));
     QStringList window;
     {
         Seam seam;
         TestForm form;
-        form.openFolder(sim.fs2002());
+        QVERIFY(form.openFolder(sim.fs2002()));
         form.cmdScan->click();
         for (int i = 0; i < form.GauList->count(); ++i)
             window << QString(form.GauList->item(i)->checkState() == Qt::Checked ? "unused\t"
@@ -387,10 +391,10 @@ void CommandLineTest::simulatorFromThePrefixRegistry() {
     const QString prefix = sim.root() + "/prefix";
     QDir().mkpath(prefix + "/dosdevices");
     QVERIFY(QFile::link(sim.root(), prefix + "/dosdevices/c:"));
-    SimFixture::writeFile(prefix + "/system.reg",
-                          "WINE REGISTRY Version 2\n\n"
-                          "[Software\\\\Microsoft\\\\DirectPlay\\\\Applications\\\\Flight "
-                          "Simulator 2002] 1797893860\n\"Path\"=\"C:\\\\FS2002\\\\\"\n");
+    QVERIFY(SimFixture::writeFile(prefix + "/system.reg",
+                                  "WINE REGISTRY Version 2\n\n"
+                                  "[Software\\\\Microsoft\\\\DirectPlay\\\\Applications\\\\Flight "
+                                  "Simulator 2002] 1797893860\n\"Path\"=\"C:\\\\FS2002\\\\\"\n"));
     const Run run = brimstow({"scan", "--program", sim.program(), "--prefix", prefix});
     QCOMPARE(run.code, 0);
     QCOMPARE(run.lines().value(1).section(u'\t', 1, 1), "OLD_RADIO");
@@ -406,7 +410,7 @@ void CommandLineTest::findTextJsonAndReport() {
     {
         Seam seam;
         TestForm form;
-        form.openFolder(sim.fs2002());
+        QVERIFY(form.openFolder(sim.fs2002()));
         seam.dialog = [](QDialog*) { return 0; };
         form.cmdScan->click();
         form.cmdFind->click();
@@ -475,7 +479,7 @@ void CommandLineTest::cleanYesBacksUpThenDeletes() {
     } else if (backup == "missing") {
         QVERIFY(QDir(sim.backup()).removeRecursively());
     } else if (backup == "older") {
-        SimFixture::writeFile(sim.backup() + "/Old_Radio.gau", "an older copy");
+        QVERIFY(SimFixture::writeFile(sim.backup() + "/Old_Radio.gau", "an older copy"));
     }
     const QString radioCopy = backup == "older" ? "Old_Radio (2).gau" : "Old_Radio.gau";
 
@@ -549,7 +553,7 @@ void CommandLineTest::cleanRefusals() {
     if (how == "missing") {
         arguments << "--backup" << sim.root() + "/nowhere";
     } else if (how == "file") {
-        SimFixture::writeFile(sim.root() + "/afile", "x");
+        QVERIFY(SimFixture::writeFile(sim.root() + "/afile", "x"));
         arguments << "--backup" << sim.root() + "/afile";
     } else if (how == "gauges") {
         arguments << "--backup" << sim.gauges();
@@ -557,7 +561,7 @@ void CommandLineTest::cleanRefusals() {
         QVERIFY(QDir().mkpath(sim.program() + "/CLEANLOG.TXT"));
     } else if (how == "unmakeable") {
         QVERIFY(QDir(sim.backup()).removeRecursively());
-        SimFixture::writeFile(sim.program() + "/BACKUP", "a file in the way");
+        QVERIFY(SimFixture::writeFile(sim.program() + "/BACKUP", "a file in the way"));
     }
 
     const Run run = brimstow(arguments);

@@ -1,4 +1,5 @@
-#include "Recorder.h"
+#include "tests/support/Recorder.h"
+#include "tests/support/TestFiles.h"
 
 #include "engine/EngineState.h"
 #include "engine/GauModule.h"
@@ -62,11 +63,11 @@ private:
     QString aircraft; // the aircraft folder as the commands find it on disk
     QString disk;     // the same
     void freshSimulator();
-    void panel(const QString& relative, const QStringList& refs) {
-        writeFile(disk + relative, gaugeLines(refs));
+    [[nodiscard]] bool panel(const QString& relative, const QStringList& refs) {
+        return testsupport::writeFile(disk + relative, gaugeLines(refs));
     }
     // The tree of mixed-case folders and files, passed over and entered.
-    void mixedTree();
+    [[nodiscard]] bool mixedTree();
 
 private Q_SLOTS:
     void init();
@@ -110,28 +111,28 @@ void TestScanner::freshSimulator() {
     QDir().mkpath(disk);
 }
 
-void TestScanner::mixedTree() {
-    panel(QStringLiteral("panel.cfg"), {"Top", "Shared"});
-    panel(QStringLiteral("Baron/Panel/panel.cfg"), {"Shared!Inner", "Baron"});
-    panel(QStringLiteral("Cessna/panel/Panel.CFG"), {"Cessna!Airspeed"});
-    panel(QStringLiteral("Cessna/extra.CFG"), {"Extra"});
-    panel(QStringLiteral("Cessna/aircraft.cfg"), {"FromAircraftCfg"});
-    panel(QStringLiteral("Cessna/Model.cfg"), {"FromModelCfg"});
-    panel(QStringLiteral("Cessna/SOUND.cfg"), {"FromSoundCfg"});
-    panel(QStringLiteral("Cessna/.secret.cfg"), {"FromHiddenFile"});
-    panel(QStringLiteral("Cessna/readme.txt"), {"FromTxt"});
-    panel(QStringLiteral("Cessna/SOUND/panel.cfg"), {"InSound"});
-    panel(QStringLiteral("Cessna/Model/panel.cfg"), {"InModel"});
-    panel(QStringLiteral("Cessna/Texture/panel.cfg"), {"InTexture"});
-    panel(QStringLiteral("Cessna/texture.bak/panel.cfg"), {"InTextureBak"});
-    panel(QStringLiteral("Cessna/Textures/panel.cfg"), {"InTextures"});
-    panel(QStringLiteral("Cessna/.hidden/panel.cfg"), {"InHidden"});
-    panel(QStringLiteral("Cessna/Sounds/panel.cfg"), {"InSounds"});
-    panel(QStringLiteral("Cessna/MODELS/panel.cfg"), {"InModels"});
+bool TestScanner::mixedTree() {
+    return panel(QStringLiteral("panel.cfg"), {"Top", "Shared"}) &&
+           panel(QStringLiteral("Baron/Panel/panel.cfg"), {"Shared!Inner", "Baron"}) &&
+           panel(QStringLiteral("Cessna/panel/Panel.CFG"), {"Cessna!Airspeed"}) &&
+           panel(QStringLiteral("Cessna/extra.CFG"), {"Extra"}) &&
+           panel(QStringLiteral("Cessna/aircraft.cfg"), {"FromAircraftCfg"}) &&
+           panel(QStringLiteral("Cessna/Model.cfg"), {"FromModelCfg"}) &&
+           panel(QStringLiteral("Cessna/SOUND.cfg"), {"FromSoundCfg"}) &&
+           panel(QStringLiteral("Cessna/.secret.cfg"), {"FromHiddenFile"}) &&
+           panel(QStringLiteral("Cessna/readme.txt"), {"FromTxt"}) &&
+           panel(QStringLiteral("Cessna/SOUND/panel.cfg"), {"InSound"}) &&
+           panel(QStringLiteral("Cessna/Model/panel.cfg"), {"InModel"}) &&
+           panel(QStringLiteral("Cessna/Texture/panel.cfg"), {"InTexture"}) &&
+           panel(QStringLiteral("Cessna/texture.bak/panel.cfg"), {"InTextureBak"}) &&
+           panel(QStringLiteral("Cessna/Textures/panel.cfg"), {"InTextures"}) &&
+           panel(QStringLiteral("Cessna/.hidden/panel.cfg"), {"InHidden"}) &&
+           panel(QStringLiteral("Cessna/Sounds/panel.cfg"), {"InSounds"}) &&
+           panel(QStringLiteral("Cessna/MODELS/panel.cfg"), {"InModels"});
 }
 
 void TestScanner::entersSubfoldersFirstAndPassesOverTheRightOnes() {
-    mixedTree();
+    QVERIFY(mixedTree());
     Recorder window;
     ScanPanelFolder(window, aircraft, false);
 
@@ -166,9 +167,9 @@ void TestScanner::everyPanelNamingANameIsKeptOnce_data() {
 // names it once, however many of its lines do, in the order read.
 void TestScanner::everyPanelNamingANameIsKeptOnce() {
     QFETCH(bool, findMode);
-    panel(QStringLiteral("A/panel.cfg"), {"Shared", "Shared!Needle", "Shared", "OnlyA"});
-    panel(QStringLiteral("B/panel.cfg"), {"Other"});
-    panel(QStringLiteral("C/panel.cfg"), {"shared!Needle"});
+    QVERIFY(panel(QStringLiteral("A/panel.cfg"), {"Shared", "Shared!Needle", "Shared", "OnlyA"}));
+    QVERIFY(panel(QStringLiteral("B/panel.cfg"), {"Other"}));
+    QVERIFY(panel(QStringLiteral("C/panel.cfg"), {"shared!Needle"}));
     Recorder window;
     ScanPanelFolder(window, aircraft, findMode);
 
@@ -188,8 +189,8 @@ void TestScanner::everyPanelNamingANameIsKeptOnce() {
 }
 
 void TestScanner::onlyPanelCfgWhenAllPanelsIsUnchecked() {
-    mixedTree();
-    panel(QStringLiteral("Cessna/PANEL.CFG"), {"CessnaMain"});
+    QVERIFY(mixedTree());
+    QVERIFY(panel(QStringLiteral("Cessna/PANEL.CFG"), {"CessnaMain"}));
     Recorder window;
     window.allPanels = false;
     ScanPanelFolder(window, aircraft, false);
@@ -201,11 +202,11 @@ void TestScanner::onlyPanelCfgWhenAllPanelsIsUnchecked() {
 // The box is read before each folder's panel files and after each file, so
 // a change during a yield takes effect at once.
 void TestScanner::allPanelsIsReadAtEachFile() {
-    panel(QStringLiteral("A/a.cfg"), {"A1"});
-    panel(QStringLiteral("A/b.cfg"), {"B1"});
-    panel(QStringLiteral("A/panel.cfg"), {"P1"});
-    panel(QStringLiteral("B/b.cfg"), {"B2"});
-    panel(QStringLiteral("B/panel.cfg"), {"P2"});
+    QVERIFY(panel(QStringLiteral("A/a.cfg"), {"A1"}));
+    QVERIFY(panel(QStringLiteral("A/b.cfg"), {"B1"}));
+    QVERIFY(panel(QStringLiteral("A/panel.cfg"), {"P1"}));
+    QVERIFY(panel(QStringLiteral("B/b.cfg"), {"B2"}));
+    QVERIFY(panel(QStringLiteral("B/panel.cfg"), {"P2"}));
     Recorder window;
     window.onYield = [&](int) { window.allPanels = false; };
     ScanPanelFolder(window, aircraft, false);
@@ -213,7 +214,7 @@ void TestScanner::allPanelsIsReadAtEachFile() {
 }
 
 void TestScanner::findModeRecordsTheGaugeFileOnly() {
-    mixedTree();
+    QVERIFY(mixedTree());
     Recorder window;
     ScanPanelFolder(window, aircraft, true);
     QCOMPARE(colGauUsed,
@@ -224,8 +225,9 @@ void TestScanner::aLineOfManyPartsRecordsOnlyNamesAFileCanHave() {
     // 40,000 parts: every name of the chain would be recorded, the longest
     // 80,000 characters, and the scan would take gigabytes.
     QStringList parts(40000, QStringLiteral("A"));
-    writeFile(disk + QStringLiteral("panel.cfg"),
-              "[Window00]\r\ngauge00=" + parts.join(u'!').toLatin1() + ", 1,1\r\n");
+    QVERIFY(testsupport::writeFile(disk + QStringLiteral("panel.cfg"),
+                                   "[Window00]\r\ngauge00=" + parts.join(u'!').toLatin1() +
+                                       ", 1,1\r\n"));
     Recorder window;
     const qint64 before = detail::lookedUpCharacters;
     ScanPanelFolder(window, aircraft, false);
@@ -247,8 +249,8 @@ void TestScanner::aLineOfManyPartsRecordsOnlyNamesAFileCanHave() {
 // A name longer than the scanner keeps is recorded cut, and Find says so.
 void TestScanner::findReportsANameItKeptCut() {
     const QByteArray name(3 << 20, 'n');
-    writeFile(disk + QStringLiteral("panel.cfg"),
-              "gauge00=" + name + ", 1,1\r\ngauge01=Two, 1\r\n");
+    QVERIFY(testsupport::writeFile(disk + QStringLiteral("panel.cfg"),
+                                   "gauge00=" + name + ", 1,1\r\ngauge01=Two, 1\r\n"));
     ResetForFind();
     Recorder window;
     ScanPanelFolder(window, aircraft, true);
@@ -263,7 +265,7 @@ void TestScanner::findReportsANameItKeptCut() {
 }
 
 void TestScanner::excludedNamesAreNeverRecorded() {
-    panel(QStringLiteral("A/panel.cfg"), {"Cessna!Airspeed", "Bendix", ""});
+    QVERIFY(panel(QStringLiteral("A/panel.cfg"), {"Cessna!Airspeed", "Bendix", ""}));
     cSysGau = QStringList{"", "", "BENDIX", "CESSNA"};
     nSysGau = 3;
     Recorder window;
@@ -277,8 +279,8 @@ void TestScanner::excludedNamesAreNeverRecorded() {
 }
 
 void TestScanner::aFolderReachedThroughALinkIsScannedOnce() {
-    panel(QStringLiteral("Baron/panel.cfg"), {"Baron"});
-    panel(QStringLiteral("Loop/panel.cfg"), {"Loop"});
+    QVERIFY(panel(QStringLiteral("Baron/panel.cfg"), {"Baron"}));
+    QVERIFY(panel(QStringLiteral("Loop/panel.cfg"), {"Loop"}));
     // A link back to the aircraft folder, and a second way into Baron.
     QVERIFY(QFile::link(disk.chopped(1), disk + QStringLiteral("Loop/Back")));
     QVERIFY(QFile::link(disk + QStringLiteral("Baron"), disk + QStringLiteral("Twin")));
@@ -338,8 +340,8 @@ void TestScanner::subfolderNamedInOtherBytesIsScanned() {
 }
 
 void TestScanner::stopsWhenTheWindowCloses() {
-    panel(QStringLiteral("A/panel.cfg"), {"A"});
-    panel(QStringLiteral("B/panel.cfg"), {"B"});
+    QVERIFY(panel(QStringLiteral("A/panel.cfg"), {"A"}));
+    QVERIFY(panel(QStringLiteral("B/panel.cfg"), {"B"}));
     Recorder window;
     window.stopAtYield = 2;
     QVERIFY_THROWS_EXCEPTION(Stopped, ScanPanelFolder(window, aircraft, false));
@@ -382,15 +384,17 @@ void TestScanner::realPanelFilesYieldTheirGauges() {
 // every label text in order.
 void TestScanner::scanEndToEnd() {
     const QString program = tmp.path() + QStringLiteral("/prog");
-    writeFile(program + QStringLiteral("/sysgau.txt"), "sim_icons\r\nBendix\r\n");
+    QVERIFY(
+        testsupport::writeFile(program + QStringLiteral("/sysgau.txt"), "sim_icons\r\nBendix\r\n"));
     platform::setProgramFolderForTesting(program);
-    panel(QStringLiteral("C172/Panel/panel.cfg"), {"Cessna", "Bendix"});
+    QVERIFY(panel(QStringLiteral("C172/Panel/panel.cfg"), {"Cessna", "Bendix"}));
     const QString gauges = sim + QStringLiteral("gauges/");
-    writeFile(gauges + QStringLiteral("Cessna.gau"), QByteArray(1234, 'c'));
-    writeFile(gauges + QStringLiteral("bendix.GAU"), "b");
-    writeFile(gauges + QStringLiteral("sim_icons.gau"), "s");
-    writeFile(gauges + QStringLiteral("Old_Radio.gau"), QByteArray(50000, 'o'));
-    writeFile(gauges + QStringLiteral("readme.txt"), "r");
+    QVERIFY(testsupport::writeFile(gauges + QStringLiteral("Cessna.gau"), QByteArray(1234, 'c')));
+    QVERIFY(testsupport::writeFile(gauges + QStringLiteral("bendix.GAU"), "b"));
+    QVERIFY(testsupport::writeFile(gauges + QStringLiteral("sim_icons.gau"), "s"));
+    QVERIFY(
+        testsupport::writeFile(gauges + QStringLiteral("Old_Radio.gau"), QByteArray(50000, 'o')));
+    QVERIFY(testsupport::writeFile(gauges + QStringLiteral("readme.txt"), "r"));
 
     Recorder window;
     ResetForScan();
@@ -428,12 +432,12 @@ void TestScanner::scanEndToEnd() {
 // Find after that Scan: the exclusion list of the Scan stays in force, a
 // gauge installed as a cabinet is not missing.
 void TestScanner::findEndToEnd() {
-    panel(QStringLiteral("B747/panel/panel.cfg"),
-          {"Cessna!Needle", "B747!Attitude", "Bendix!Radio", "Lost!Gauge"});
-    panel(QStringLiteral("Baron/panel/panel.cfg"), {"Lost!Other", "Gone"});
+    QVERIFY(panel(QStringLiteral("B747/panel/panel.cfg"),
+                  {"Cessna!Needle", "B747!Attitude", "Bendix!Radio", "Lost!Gauge"}));
+    QVERIFY(panel(QStringLiteral("Baron/panel/panel.cfg"), {"Lost!Other", "Gone"}));
     const QString gauges = sim + QStringLiteral("GAUGES/");
-    writeFile(gauges + QStringLiteral("cessna.gau"), "c");
-    writeFile(gauges + QStringLiteral("b747.cab"), "x");
+    QVERIFY(testsupport::writeFile(gauges + QStringLiteral("cessna.gau"), "c"));
+    QVERIFY(testsupport::writeFile(gauges + QStringLiteral("b747.cab"), "x"));
     cSysGau = QStringList{"", "BENDIX"};
     nSysGau = 1;
 
@@ -468,12 +472,12 @@ void TestScanner::readAheadChangesNothing_data() {
 void TestScanner::readAheadChangesNothing() {
     QFETCH(bool, findMode);
     QFETCH(int, failEvery);
-    mixedTree();
+    QVERIFY(mixedTree());
     copyTree(QStringLiteral(BRIMSTOW_FIXTURES "/panels/real"), disk + QStringLiteral("Real"));
     QVERIFY(QFile::link(disk.chopped(1), disk + QStringLiteral("Baron/Back")));
     const QString gauges = sim + QStringLiteral("Gauges/");
     for (const char* name : {"Top.gau", "SHARED.GAU", "Unused.gau", "fs9gps.gau", "notes.txt"})
-        writeFile(gauges + QLatin1String(name), QByteArray(700, 'g'));
+        QVERIFY(testsupport::writeFile(gauges + QLatin1String(name), QByteArray(700, 'g')));
 
     const auto run = [&](bool ahead) {
         ReadAhead::setEnabled(ahead);
@@ -534,7 +538,8 @@ void TestScanner::readAheadEndsWithTheScan() {
     QFETCH(int, stopAtYield);
     QFETCH(bool, unreadablePanel);
     for (int i = 0; i < 20; ++i)
-        panel(QStringLiteral("A%1/panel/panel.cfg").arg(i), {QStringLiteral("G%1").arg(i)});
+        QVERIFY(
+            panel(QStringLiteral("A%1/panel/panel.cfg").arg(i), {QStringLiteral("G%1").arg(i)}));
     if (unreadablePanel)
         QVERIFY(QFile::link(disk + QStringLiteral("gone.cfg"), disk + QStringLiteral("A0/x.cfg")));
     ReadAhead::setDefaultLimitsForTesting({.workers = 3, .folders = 1});

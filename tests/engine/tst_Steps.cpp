@@ -1,4 +1,5 @@
-#include "Recorder.h"
+#include "tests/support/Recorder.h"
+#include "tests/support/TestFiles.h"
 
 #include "engine/GauModule.h"
 #include "platform/core/Error.h"
@@ -21,7 +22,7 @@ private:
     QString sim;     // simulator folder with its trailing separator
     QString gauges;  // its GAUGES folder
     void freshSimulator();
-    void gauge(const QString& fileName, qint64 size = 0);
+    [[nodiscard]] bool gauge(const QString& fileName, qint64 size = 0);
 
 private Q_SLOTS:
     void init();
@@ -78,8 +79,8 @@ void TestSteps::freshSimulator() {
     QDir().mkpath(gauges);
 }
 
-void TestSteps::gauge(const QString& fileName, qint64 size) {
-    writeFile(gauges + fileName, QByteArray(int(size), 'g'));
+bool TestSteps::gauge(const QString& fileName, qint64 size) {
+    return testsupport::writeFile(gauges + fileName, QByteArray(int(size), 'g'));
 }
 
 // --- exclusion list --------------------------------------------------------
@@ -116,7 +117,7 @@ void TestSteps::exclusionFileRules_data() {
 void TestSteps::exclusionFileRules() {
     QFETCH(QByteArray, file);
     QFETCH(QStringList, names);
-    writeFile(program + QStringLiteral("/sysgau.txt"), file);
+    QVERIFY(testsupport::writeFile(program + QStringLiteral("/sysgau.txt"), file));
     LoadExclusionList();
     QCOMPARE(nSysGau, int(names.size()));
     QCOMPARE(cSysGau.size(), file.isEmpty() ? 2 : names.size() + 1);
@@ -136,7 +137,7 @@ void TestSteps::exclusionFileMissingOrNoPlainFile() {
     QDir(program + QStringLiteral("/sysgau.txt")).removeRecursively();
 
     // The file is found in any letter case.
-    writeFile(program + QStringLiteral("/SysGau.TXT"), "x\r\n");
+    QVERIFY(testsupport::writeFile(program + QStringLiteral("/SysGau.TXT"), "x\r\n"));
     LoadExclusionList();
     QCOMPARE(nSysGau, 1);
     QCOMPARE(cSysGau.at(1), QStringLiteral("X"));
@@ -146,12 +147,12 @@ void TestSteps::exclusionFileMissingOrNoPlainFile() {
 // --- inventory -------------------------------------------------------------
 
 void TestSteps::inventoryListsSortsAndShowsGaugeFiles() {
-    gauge(QStringLiteral("RADIO.GAU"));
-    gauge(QStringLiteral("Cessna.gau"));
-    gauge(QStringLiteral("Nav.Gau"));
-    gauge(QStringLiteral("old.gaux"));
-    gauge(QStringLiteral("readme.txt"));
-    gauge(QStringLiteral(".hidden.gau"));
+    QVERIFY(gauge(QStringLiteral("RADIO.GAU")));
+    QVERIFY(gauge(QStringLiteral("Cessna.gau")));
+    QVERIFY(gauge(QStringLiteral("Nav.Gau")));
+    QVERIFY(gauge(QStringLiteral("old.gaux")));
+    QVERIFY(gauge(QStringLiteral("readme.txt")));
+    QVERIFY(gauge(QStringLiteral(".hidden.gau")));
     QDir().mkpath(gauges + QStringLiteral("Folder.gau"));
 
     Recorder window;
@@ -163,9 +164,9 @@ void TestSteps::inventoryListsSortsAndShowsGaugeFiles() {
 }
 
 void TestSteps::inventoryShowsExcludedGaugesButLeavesThemOut() {
-    gauge(QStringLiteral("sim_icons.gau"));
-    gauge(QStringLiteral("ANNUNC.gau"));
-    gauge(QStringLiteral("Cessna.gau"));
+    QVERIFY(gauge(QStringLiteral("sim_icons.gau")));
+    QVERIFY(gauge(QStringLiteral("ANNUNC.gau")));
+    QVERIFY(gauge(QStringLiteral("Cessna.gau")));
     cSysGau = QStringList{"", "BENDIX", "SIM_ICONS"};
     nSysGau = 2;
 
@@ -204,14 +205,14 @@ void TestSteps::inventoryExclusionMatchesTheSortedWalk() {
         for (int i = 0; i < 6; ++i) {
             const QString name = randomName() + QStringLiteral("X%1").arg(i);
             files << name;
-            gauge(name + QStringLiteral(".gau"));
+            QVERIFY(gauge(name + QStringLiteral(".gau")));
         }
         // Also names that stand in the list exactly.
         for (int i = 1; i <= n && i <= 2; ++i) {
             if (exclusion[i].isEmpty() || files.contains(exclusion[i]))
                 continue;
             files << exclusion[i];
-            gauge(exclusion[i] + QStringLiteral(".gau"));
+            QVERIFY(gauge(exclusion[i] + QStringLiteral(".gau")));
         }
 
         QStringList expected{QString()};
@@ -238,8 +239,8 @@ void TestSteps::inventoryExclusionMatchesTheSortedWalk() {
 
 void TestSteps::inventoryOnUnsortedListKeepsTheWalk() {
     // The walk stops at ZULU, greater than ALPHA, before it reaches ALPHA.
-    gauge(QStringLiteral("alpha.gau"));
-    gauge(QStringLiteral("zulu.gau"));
+    QVERIFY(gauge(QStringLiteral("alpha.gau")));
+    QVERIFY(gauge(QStringLiteral("zulu.gau")));
     cSysGau = QStringList{"", "ZULU", "ALPHA"};
     nSysGau = 2;
     Recorder window;
@@ -263,7 +264,7 @@ void TestSteps::inventoryGrowsPastTheStartingCapacity() {
     for (int i = 1; i <= 30000; ++i)
         cGau[i] = QStringLiteral("G%1").arg(i, 5, 10, QLatin1Char('0'));
     nGau = 30000;
-    gauge(QStringLiteral("zz.gau"));
+    QVERIFY(gauge(QStringLiteral("zz.gau")));
     Recorder window;
     LoadInstalledGauges(window, sim);
     QCOMPARE(nGau, 30001);
@@ -275,9 +276,9 @@ void TestSteps::inventoryGrowsPastTheStartingCapacity() {
 }
 
 void TestSteps::inventoryStopsWhenTheWindowCloses() {
-    gauge(QStringLiteral("a.gau"));
-    gauge(QStringLiteral("b.gau"));
-    gauge(QStringLiteral("c.gau"));
+    QVERIFY(gauge(QStringLiteral("a.gau")));
+    QVERIFY(gauge(QStringLiteral("b.gau")));
+    QVERIFY(gauge(QStringLiteral("c.gau")));
     Recorder window;
     window.stopAtYield = 2;
     QVERIFY_THROWS_EXCEPTION(Stopped, LoadInstalledGauges(window, sim));
@@ -359,9 +360,9 @@ void TestSteps::spaceEstimateText() {
 }
 
 void TestSteps::markingFindsKnownNamesAndSumsUnusedFiles() {
-    gauge(QStringLiteral("annunc.GAU"), 1000);
-    gauge(QStringLiteral("Old_Radio.gau"), 50000);
-    gauge(QStringLiteral("CESSNA.GAU"), 7);
+    QVERIFY(gauge(QStringLiteral("annunc.GAU"), 1000));
+    QVERIFY(gauge(QStringLiteral("Old_Radio.gau"), 50000));
+    QVERIFY(gauge(QStringLiteral("CESSNA.GAU"), 7));
     cSysGau = QStringList{"", "BENDIX", "SIM_ICONS"};
     nSysGau = 2;
     colGauUsed = QStringList{"CESSNA"};
@@ -387,7 +388,7 @@ void TestSteps::markingWithoutGauges() {
     QCOMPARE(window.log, (QStringList{"space:", "msg:", "bottom:", "flush"}));
 
     // Unused gauges of no length leave the estimate empty.
-    gauge(QStringLiteral("empty.gau"), 0);
+    QVERIFY(gauge(QStringLiteral("empty.gau"), 0));
     cGau[1] = QStringLiteral("EMPTY");
     nGau = 1;
     Recorder other;
@@ -399,8 +400,8 @@ void TestSteps::markingWithoutGauges() {
 void TestSteps::stepsBeforeAnyExclusionListExists() {
     cSysGau.clear();
     nSysGau = 0;
-    gauge(QStringLiteral("a.gau"));
-    gauge(QStringLiteral("b.gau"), 10);
+    QVERIFY(gauge(QStringLiteral("a.gau")));
+    QVERIFY(gauge(QStringLiteral("b.gau"), 10));
     colGauUsed = QStringList{"A"};
     Recorder window;
     LoadInstalledGauges(window, sim);
@@ -517,20 +518,20 @@ void TestSteps::simulatorFolderMarks() {
     for (const QString& name : folders)
         QDir().mkpath(folder + QLatin1Char('/') + name);
     for (const QString& name : files)
-        writeFile(folder + QLatin1Char('/') + name, "x");
+        QVERIFY(testsupport::writeFile(folder + QLatin1Char('/') + name, "x"));
     QCOMPARE(IsSimulatorFolder(trailingSep ? folder + QLatin1Char('/') : folder), valid);
 }
 
 // --- missing gauges --------------------------------------------------------
 
 void TestSteps::missingReportLinesAndCabinets() {
-    gauge(QStringLiteral("Cessna.gau"));
-    gauge(QStringLiteral("RADIO.GAU"));
-    gauge(QStringLiteral("xmlgps.Cab")); // the simulator's XML gauges come packed
-    gauge(QStringLiteral("B747.CAB"));
-    gauge(QStringLiteral("Sub/Inner.cab"));
-    gauge(QStringLiteral("Sub/Deep.gau"));
-    gauge(QStringLiteral(".hidden.cab"));
+    QVERIFY(gauge(QStringLiteral("Cessna.gau")));
+    QVERIFY(gauge(QStringLiteral("RADIO.GAU")));
+    QVERIFY(gauge(QStringLiteral("xmlgps.Cab"))); // the simulator's XML gauges come packed
+    QVERIFY(gauge(QStringLiteral("B747.CAB")));
+    QVERIFY(gauge(QStringLiteral("Sub/Inner.cab")));
+    QVERIFY(gauge(QStringLiteral("Sub/Deep.gau")));
+    QVERIFY(gauge(QStringLiteral(".hidden.cab")));
     ResetForFind();
     colGauUsed = QStringList{"CESSNA",     "  SPACED ", "RADIO.GAU", "XMLGPS",  "B747",
                              "SUB\\INNER", "SUB/DEEP",  "RADIO",     ".HIDDEN", "XMLGPS.CAB"};

@@ -1,5 +1,6 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,12 +20,6 @@ using namespace platform;
 using namespace platform::fs;
 
 namespace {
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 QByteArray readBytes(const QString& path) {
     QFile f(path);
@@ -110,16 +105,17 @@ void TestFileSystem::init() {
     for (const char* folder :
          {"Aircraft/Cessna/panel", "GAUGES", "dup", ".Prefix/drive_c/Games", "order", "backup"})
         QVERIFY(d.mkpath(QString::fromLatin1(folder)));
-    writeBytes(at("Aircraft/Cessna/panel/Panel.CFG"), "[Window00]\n");
-    writeBytes(at("fs2002.EXE"), "MZ");
+    QVERIFY(testsupport::writeFile(at("Aircraft/Cessna/panel/Panel.CFG"), "[Window00]\n"));
+    QVERIFY(testsupport::writeFile(at("fs2002.EXE"), "MZ"));
     for (const char* gauge : {"A.GAU", "b.gau", "Mixed.Gau", "ro.GAU", ".hidden.GAU"})
-        writeBytes(at(QStringLiteral("GAUGES/") + QString::fromLatin1(gauge)), "gauge");
+        QVERIFY(testsupport::writeFile(at(QStringLiteral("GAUGES/") + QString::fromLatin1(gauge)),
+                                       "gauge"));
     QVERIFY(QFile::setPermissions(at("GAUGES/ro.GAU"), QFile::ReadOwner | QFile::ReadGroup));
-    writeBytes(at("dup/x.txt"), "lower");
-    writeBytes(at("dup/X.TXT"), "upper");
+    QVERIFY(testsupport::writeFile(at("dup/x.txt"), "lower"));
+    QVERIFY(testsupport::writeFile(at("dup/X.TXT"), "upper"));
     for (const QString& name : {QStringLiteral("b"), QStringLiteral("_a"), QStringLiteral("A"),
                                 QStringLiteral("\u00e4"), QStringLiteral("Z1")})
-        writeBytes(at(QStringLiteral("order/") + name), "");
+        QVERIFY(testsupport::writeFile(at(QStringLiteral("order/") + name), ""));
 }
 
 void TestFileSystem::upperCaseKeepsLength() {
@@ -300,7 +296,7 @@ void TestFileSystem::missingEntriesThrow() {
 }
 
 void TestFileSystem::copyReplacesCaseBlindTarget() {
-    writeBytes(at("backup/a.gau"), "older copy");
+    QVERIFY(testsupport::writeFile(at("backup/a.gau"), "older copy"));
     copyFile(at("GAUGES/A.GAU"), at("backup/A.GAU"));
     QCOMPARE(allNames(at("backup")), QStringList{"a.gau"});
     QCOMPARE(readBytes(at("backup/a.gau")), QByteArray("gauge"));
@@ -313,8 +309,8 @@ void TestFileSystem::copyReplacesCaseBlindTarget() {
 
 void TestFileSystem::failedCopyKeepsOlderCopy() {
     QByteArray big(300000, 'g');
-    writeBytes(at("GAUGES/BIG.GAU"), big);
-    writeBytes(at("backup/BIG.GAU"), "older copy");
+    QVERIFY(testsupport::writeFile(at("GAUGES/BIG.GAU"), big));
+    QVERIFY(testsupport::writeFile(at("backup/BIG.GAU"), "older copy"));
     for (const qint64 failAt : {qint64(0), qint64(3), qint64(200000)}) {
         injectCopyFailureForTesting(failAt, ENOSPC);
         try {
@@ -333,7 +329,7 @@ void TestFileSystem::failedCopyKeepsOlderCopy() {
 }
 
 void TestFileSystem::copyKeepingNeverReplaces() {
-    writeBytes(at("backup/a.gau"), "older copy");
+    QVERIFY(testsupport::writeFile(at("backup/a.gau"), "older copy"));
     QVERIFY(!copyFileKeeping(at("GAUGES/b.gau"), at("backup/A.GAU")));
     QCOMPARE(allNames(at("backup")), QStringList{"a.gau"});
     QCOMPARE(readBytes(at("backup/a.gau")), QByteArray("older copy"));
@@ -347,7 +343,7 @@ void TestFileSystem::copyKeepingNeverReplaces() {
 
 void TestFileSystem::appendFileAddsLinesKeepingBytes() {
     const QString odd = fromNative(QByteArray("R\xe9gulateur.gau"));
-    writeBytes(at("log.txt"), "first\r\n");
+    QVERIFY(testsupport::writeFile(at("log.txt"), "first\r\n"));
     {
         AppendFile file(at("LOG.TXT")); // found case-blind
         file.appendLine(QStringLiteral("\u00e9t\u00e9\t") + odd);
@@ -423,7 +419,7 @@ void TestFileSystem::listedFoldersAnswerLookups() {
     for (const char* folder : {"GAUGES/", "dup/", "backup/", "Aircraft/", "Aircraft/Cessna/",
                                "Aircraft/Cessna/panel/", "ORDER/"})
         Listing(at(QLatin1String(folder)), 16);
-    writeBytes(at("dup/late.txt"), "");
+    QVERIFY(testsupport::writeFile(at("dup/late.txt"), ""));
     QCOMPARE(dirEntry(at("ORDER/z1"), 0), QStringLiteral("Z1"));
     QCOMPARE(dirEntry(at("DUP/LATE.TXT"), 0), QStringLiteral("late.txt"));
     QCOMPARE(dirEntry(at("AIRCRAFT/CESSNA/PANEL/panel.cfg"), 0), QStringLiteral("Panel.CFG"));
@@ -437,7 +433,7 @@ void TestFileSystem::cachedLookupsListNoFolderAgain() {
     const QString gauges = at("many");
     QVERIFY(QDir(root_).mkdir(QStringLiteral("many")));
     for (int i = 0; i < count; ++i)
-        writeBytes(gauges + QStringLiteral("/gauge%1.gau").arg(i), "");
+        QVERIFY(testsupport::writeFile(gauges + QStringLiteral("/gauge%1.gau").arg(i), ""));
     RunCache cache;
     const QString asked = at("MANY/");
     const auto lookUp = [&](int i) {
@@ -506,7 +502,7 @@ void TestFileSystem::textReader_data() {
 void TestFileSystem::textReader() {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, lines);
-    writeBytes(at("Text.Cfg"), bytes);
+    QVERIFY(testsupport::writeFile(at("Text.Cfg"), bytes));
     QCOMPARE(readAllLines(at("TEXT.CFG")), lines);
 
     // The same lines into one string that is reused.
@@ -524,7 +520,7 @@ void TestFileSystem::textReaderLongLine() {
     const qsizetype length = 50 * 1024 * 1024;
     QByteArray bytes(length, 'x');
     bytes.append("\r\nend\r\n");
-    writeBytes(at("long.cfg"), bytes);
+    QVERIFY(testsupport::writeFile(at("long.cfg"), bytes));
     bytes.clear();
     TextReader reader(at("long.cfg"));
     const QString first = reader.readLine();
@@ -534,7 +530,7 @@ void TestFileSystem::textReaderLongLine() {
 }
 
 void TestFileSystem::writeTextFileWritesCrLf() {
-    writeBytes(at("missinggauges.txt"), "older report that is longer");
+    QVERIFY(testsupport::writeFile(at("missinggauges.txt"), "older report that is longer"));
     writeTextFile(at("MISSINGGAUGES.TXT"), {"A.GAU", "", "caf\u00e9"});
     QCOMPARE(allNames(root_).filter(QStringLiteral(".txt"), Qt::CaseInsensitive),
              QStringList{"missinggauges.txt"});
@@ -565,7 +561,7 @@ void TestFileSystem::writesReplaceLinksNotTheirTargets() {
     QFETCH(QString, link);
     QFETCH(QString, target);
     QFETCH(bool, report);
-    writeBytes(at("GAUGES/b.gau"), "new gauge");
+    QVERIFY(testsupport::writeFile(at("GAUGES/b.gau"), "new gauge"));
     QVERIFY(QFile::link(at(target), at(link)));
     const QByteArray before = readBytes(at(target));
     if (report)
@@ -593,10 +589,10 @@ void TestFileSystem::longNamesCopy_data() {
 void TestFileSystem::longNamesCopy() {
     QFETCH(int, length);
     const QString name = QString(length - 4, QLatin1Char('n')) + QStringLiteral(".GAU");
-    writeBytes(at(QStringLiteral("GAUGES/") + name), "long gauge");
+    QVERIFY(testsupport::writeFile(at(QStringLiteral("GAUGES/") + name), "long gauge"));
     copyFile(at(QStringLiteral("GAUGES/") + name), at(QStringLiteral("backup/") + name));
     QCOMPARE(readBytes(at(QStringLiteral("backup/") + name)), QByteArray("long gauge"));
-    writeBytes(at(QStringLiteral("GAUGES/") + name), "newer");
+    QVERIFY(testsupport::writeFile(at(QStringLiteral("GAUGES/") + name), "newer"));
     copyFile(at(QStringLiteral("GAUGES/") + name), at(QStringLiteral("backup/") + name));
     QCOMPARE(allNames(at("backup")), QStringList{name});
     QCOMPARE(readBytes(at(QStringLiteral("backup/") + name)), QByteArray("newer"));

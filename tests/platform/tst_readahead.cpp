@@ -1,5 +1,6 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/ReadAhead.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,13 +14,6 @@ namespace fs = platform::fs;
 using Limits = fs::ReadAhead::Limits;
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/'))));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
 
 // The rules of a panel walk: SOUND is passed over, *.CFG files are read
 // except AIRCRAFT.CFG.
@@ -66,20 +60,23 @@ void TestReadAhead::initTestCase() {
     top = tmp.path() + QLatin1Char('/');
     root = top + QStringLiteral("AIRCRAFT/");
     const QString disk = top + QStringLiteral("Aircraft/");
-    writeFile(disk + QStringLiteral("A/panel/panel.cfg"), QByteArray(10, 'p'));
-    writeFile(disk + QStringLiteral("A/aircraft.cfg"), QByteArray(1000, 'a'));
-    writeFile(disk + QStringLiteral("A/SOUND/sound.cfg"), QByteArray(1000, 's'));
-    writeFile(disk + QStringLiteral("B/extra.CFG"), QByteArray(30, 'e'));
-    writeFile(disk + QStringLiteral("B/readme.txt"), QByteArray(1000, 'r'));
-    writeFile(disk + QStringLiteral(".hidden/panel.cfg"), QByteArray(1000, 'h'));
+    QVERIFY(
+        testsupport::writeFile(disk + QStringLiteral("A/panel/panel.cfg"), QByteArray(10, 'p')));
+    QVERIFY(testsupport::writeFile(disk + QStringLiteral("A/aircraft.cfg"), QByteArray(1000, 'a')));
+    QVERIFY(
+        testsupport::writeFile(disk + QStringLiteral("A/SOUND/sound.cfg"), QByteArray(1000, 's')));
+    QVERIFY(testsupport::writeFile(disk + QStringLiteral("B/extra.CFG"), QByteArray(30, 'e')));
+    QVERIFY(testsupport::writeFile(disk + QStringLiteral("B/readme.txt"), QByteArray(1000, 'r')));
+    QVERIFY(
+        testsupport::writeFile(disk + QStringLiteral(".hidden/panel.cfg"), QByteArray(1000, 'h')));
     QVERIFY(QFile::link(disk.chopped(1), disk + QStringLiteral("B/Back")));
 #ifndef Q_OS_WIN
     QCOMPARE(::mkfifo(QFile::encodeName(disk + QStringLiteral("B/pipe.cfg")).constData(), 0600), 0);
 #endif
-    writeFile(top + QStringLiteral("Gauges/a.gau"), "a");
-    writeFile(top + QStringLiteral("Gauges/B.GAU"), "b");
-    writeFile(top + QStringLiteral("Gauges/notes.txt"), "n");
-    writeFile(top + QStringLiteral("walker.txt"), QByteArray(64, 'w'));
+    QVERIFY(testsupport::writeFile(top + QStringLiteral("Gauges/a.gau"), "a"));
+    QVERIFY(testsupport::writeFile(top + QStringLiteral("Gauges/B.GAU"), "b"));
+    QVERIFY(testsupport::writeFile(top + QStringLiteral("Gauges/notes.txt"), "n"));
+    QVERIFY(testsupport::writeFile(top + QStringLiteral("walker.txt"), QByteArray(64, 'w')));
 }
 
 void TestReadAhead::cleanup() {

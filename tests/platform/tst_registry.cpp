@@ -1,5 +1,6 @@
 #include "platform/core/Drives.h"
 #include "platform/core/Registry.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,12 +25,6 @@ QByteArray fixture(const char* name) {
     if (!f.open(QIODevice::ReadOnly))
         qFatal("missing fixture %s", name);
     return f.readAll();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
 }
 
 QByteArray regFile(const QByteArray& sections) {
@@ -324,7 +319,7 @@ void TestRegistry::simulatorFolder_data() {
 void TestRegistry::simulatorFolder() {
     QFETCH(QByteArray, file);
     QFETCH(QString, expected);
-    writeBytes(prefix_ + QStringLiteral("/system.reg"), file);
+    QVERIFY(testsupport::writeFile(prefix_ + QStringLiteral("/system.reg"), file));
     QCOMPARE(readSimulatorFolder(), expected.isEmpty() ? QString() : prefix_ + "/" + expected);
 }
 
@@ -354,10 +349,11 @@ void TestRegistry::systemRegThatIsNoRegularFile() {
     QFETCH(QString, kind);
     const QByteArray reg = QFile::encodeName(prefix_ + QStringLiteral("/system.reg"));
     const QByteArray good = QFile::encodeName(tmp_->path() + QStringLiteral("/good.reg"));
-    writeBytes(QFile::decodeName(good),
-               regFile(section("Software\\\\Microsoft\\\\DirectPlay\\\\Applications\\\\Flight "
-                               "Simulator 2002",
-                               "\"Path\"=\"C:\\\\Games\\\\\"\n")));
+    QVERIFY(testsupport::writeFile(
+        QFile::decodeName(good),
+        regFile(section("Software\\\\Microsoft\\\\DirectPlay\\\\Applications\\\\Flight "
+                        "Simulator 2002",
+                        "\"Path\"=\"C:\\\\Games\\\\\"\n"))));
     if (kind == QLatin1String("fifo"))
         QCOMPARE(::mkfifo(reg.constData(), 0644), 0);
     else if (kind == QLatin1String("zero"))

@@ -2,6 +2,7 @@
 #include "platform/core/Prefixes.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/core/Registry.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,27 +20,24 @@ const QByteArray kSimulatorKey =
     "[Software\\\\Wow6432Node\\\\Microsoft\\\\DirectPlay\\\\Applications\\\\Flight Simulator "
     "2002] 1797893850\n#time=1dd919ea83676e6\n\"Path\"=\"C:\\\\FS2002\\\\\"\n";
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QVERIFY(QDir().mkpath(path.section(QLatin1Char('/'), 0, -2)));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
 // "+path" is a prefix whose registry records the simulator, "-path" one
 // whose registry does not, "path/" a bare folder; paths under `home`.
 void makeTree(const QString& home, const QStringList& tree) {
+    using testsupport::requireSetUp;
     for (const QString& entry : tree) {
         const QString path = home + QLatin1Char('/') + entry.mid(1);
         if (entry.endsWith(QLatin1Char('/'))) {
-            QVERIFY(QDir().mkpath(home + QLatin1Char('/') + entry));
+            requireSetUp(QDir().mkpath(home + QLatin1Char('/') + entry), entry);
             continue;
         }
-        writeFile(path + QStringLiteral("/system.reg"),
-                  kRegHeader + (entry.startsWith(QLatin1Char('+')) ? kSimulatorKey : ""));
-        QVERIFY(QDir().mkpath(path + QStringLiteral("/drive_c/FS2002")));
-        QVERIFY(QDir().mkpath(path + QStringLiteral("/dosdevices")));
-        QVERIFY(QFile::link(QStringLiteral("../drive_c"), path + QStringLiteral("/dosdevices/c:")));
+        requireSetUp(
+            testsupport::writeFile(path + QStringLiteral("/system.reg"),
+                                   kRegHeader +
+                                       (entry.startsWith(QLatin1Char('+')) ? kSimulatorKey : "")) &&
+                QDir().mkpath(path + QStringLiteral("/drive_c/FS2002")) &&
+                QDir().mkpath(path + QStringLiteral("/dosdevices")) &&
+                QFile::link(QStringLiteral("../drive_c"), path + QStringLiteral("/dosdevices/c:")),
+            path);
     }
 }
 

@@ -3,6 +3,8 @@
 // Small helpers that lay out simulator trees on disk and check what is left
 // of them afterwards. Paths are native and absolute.
 
+#include "tests/support/TestFiles.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -20,17 +22,8 @@
 
 namespace tree {
 
-inline bool writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(path.section(QLatin1Char('/'), 0, -2));
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
-
-inline QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using testsupport::readFile;
+using testsupport::writeFile;
 
 // A file name given as raw bytes, for names that are no valid UTF-8.
 inline bool writeRawName(const QString& folder, const QByteArray& name, const QByteArray& bytes) {
