@@ -114,7 +114,8 @@ QStringList TopFolders(const QString& simulatorPath, const QString& upperName);
 // (upper-cased names without ".GAU", slots 1..nGau, sorted) and cGauFile,
 // passing over the names cSysGau holds; grows nGauMax as needed. Also
 // remembers those folders for FindMissingGauges and the gauge tips.
-// Window: setMsg and yield per file, flush at the end. Throws Stopped.
+// Window: setMsg and yield per file, flush at the end. Throws Stopped, and
+// platform::Error naming a GAUGES folder that cannot be listed.
 void LoadInstalledGauges(GauWindow& window, const QString& simulatorPath);
 // Marks with a "*" prefix every cGau slot whose name neither cSysGau nor
 // colGauUsed holds, sets nGauUnused, and shows on setSpace the disk space

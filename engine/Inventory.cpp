@@ -65,6 +65,12 @@ void LoadInstalledGauges(GauWindow& window, const QString& simulatorPath) {
 
     for (const QString& folder : detail::inventoryFolders) {
         fs::Listing listing(folder + QStringLiteral("*.GAU"), fs::maskFiles);
+        // A gauge folder that is there but cannot be listed would hide its
+        // gauges: Find would report them missing and Scan show a list that
+        // is not the installation's.
+        if (listing.error() != 0)
+            throw platform::Error::fromErrno(
+                listing.error(), QStringLiteral("Cannot list the folder"), folder.chopped(1));
         for (QString name = listing.next(); !name.isEmpty(); name = listing.next()) {
             if (window.yield())
                 throw Stopped{};

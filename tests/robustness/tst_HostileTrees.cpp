@@ -620,15 +620,19 @@ private Q_SLOTS:
     }
 
     // A folder under AIRCRAFT that exists but cannot be listed or entered
-    // would leave its panels unread and offer their gauges for deletion:
-    // Scan and Find end with an error that names it. Permissions bind root
-    // not at all, so the child drops to an unprivileged user first.
+    // would leave its panels unread and offer their gauges for deletion; a
+    // gauge folder that cannot be listed would hide its gauges, which Find
+    // then reports missing. Scan and Find end with an error that names it.
+    // Permissions bind root not at all, so the child drops to an
+    // unprivileged user first.
     void unlistableFolderEndsScanAndFind_data() {
-        QTest::addColumn<QString>("folder"); // under AIRCRAFT, "" for AIRCRAFT itself
+        QTest::addColumn<QString>("folder"); // under the simulator folder
         QTest::addColumn<int>("mode");
-        QTest::newRow("aircraft folder, no permission") << "Locked" << 0;
-        QTest::newRow("panel folder listed, not entered") << "Locked/panel" << 0444;
-        QTest::newRow("AIRCRAFT itself") << "" << 0;
+        QTest::newRow("aircraft folder, no permission") << "AIRCRAFT/Locked" << 0;
+        QTest::newRow("panel folder listed, not entered") << "AIRCRAFT/Locked/panel" << 0444;
+        QTest::newRow("AIRCRAFT itself") << "AIRCRAFT" << 0;
+        QTest::newRow("GAUGES") << "GAUGES" << 0;
+        QTest::newRow("a Gauges twin beside GAUGES") << "Gauges" << 0;
     }
     void unlistableFolderEndsScanAndFind() {
         QFETCH(QString, folder);
@@ -637,9 +641,11 @@ private Q_SLOTS:
         panel(QStringLiteral("Locked/panel/sub/panel.cfg"), "gauge00=Inside, 1,1\r\n");
         gauge(QStringLiteral("Good.gau"));
         gauge(QStringLiteral("Inside.gau"));
+        if (folder == QLatin1String("Gauges"))
+            QVERIFY(tree::writeFile(sim + QStringLiteral("Gauges/Twin.gau"), "twin"));
         // The unprivileged user reaches the tree; only the one folder is shut.
         QVERIFY(::chmod(QFile::encodeName(tmp->path()).constData(), 0755) == 0);
-        const QString shut = folder.isEmpty() ? aircraft : aircraft + folder + u'/';
+        const QString shut = sim + folder + u'/';
         QVERIFY(::chmod(QFile::encodeName(shut).constData(), mode_t(mode)) == 0);
         for (const bool find : {false, true}) {
             const Outcome outcome = child::run(
