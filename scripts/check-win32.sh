@@ -18,7 +18,11 @@ qt=/usr/include/x86_64-linux-gnu/qt6
 if [[ -d $qt/QtCore ]]; then
   qtside=()
   for f in platform/core/*.cpp platform/gui/*.cpp main/CommandLine.cpp main/Startup.cpp; do
-    [[ $f == platform/core/FileSystemPosix.cpp ]] || qtside+=("$f")
+    # The POSIX and Wine files are not built on Windows.
+    case $f in
+      platform/core/FileSystemPosix.cpp | platform/core/*Wine*.cpp | platform/core/Prefixes.cpp) ;;
+      *) qtside+=("$f") ;;
+    esac
   done
   for f in "${qtside[@]}"; do
     g++ -std=c++20 -Wall -Wextra -Werror -fsyntax-only -fPIC -D_WIN32 '-D__declspec(x)=' \

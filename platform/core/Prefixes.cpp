@@ -109,10 +109,6 @@ PrefixChoice choosePrefix(const PrefixRequest& request) {
 }
 
 QString startUpPrefix(const std::optional<QString>& option) {
-#ifdef _WIN32
-    (void)option;
-    return {};
-#else
     const PrefixRequest request = requestFromEnvironment(option);
     const PrefixChoice choice = choosePrefix(request);
     usePrefix(choice.path);
@@ -122,7 +118,6 @@ QString startUpPrefix(const std::optional<QString>& option) {
     if (named.isEmpty())
         return QStringLiteral("brimstow: no Wine prefix at \"\" (WINEPREFIX is set but empty)");
     return QStringLiteral("brimstow: no Wine prefix at %1").arg(displayPath(named));
-#endif
 }
 
 void usePrefix(const QString& path) {

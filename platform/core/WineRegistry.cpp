@@ -6,13 +6,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 
-#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 // A Wine prefix's system.reg: text lines ending in LF; a section per key,
 // "[Software\\Microsoft\\...] <seconds>", followed by "#..." lines and value
@@ -360,13 +357,6 @@ QString dosDeviceTarget(const QString& prefix, QChar letter) {
     const QString devices = prefix + QStringLiteral("/dosdevices/");
     for (const QChar l : {letter.toLower(), letter.toUpper()}) {
         const QString link = devices + l + QLatin1Char(':');
-#ifdef _WIN32
-        const QFileInfo info(link);
-        if (info.isSymLink())
-            return QDir::cleanPath(info.symLinkTarget());
-        if (info.exists())
-            return QDir::cleanPath(link);
-#else
         const QByteArray raw = fs::toNative(link);
         char buf[4096];
         const ssize_t n = ::readlink(raw.constData(), buf, sizeof buf);
@@ -379,7 +369,6 @@ QString dosDeviceTarget(const QString& prefix, QChar letter) {
         struct stat st;
         if (::lstat(raw.constData(), &st) == 0)
             return QDir::cleanPath(link);
-#endif
     }
     return {};
 }

@@ -2,10 +2,6 @@
 
 #include "Paths.h"
 
-#ifdef _WIN32
-#include "platform/win32/Win32Registry.h"
-#endif
-
 namespace platform {
 
 namespace {
@@ -39,18 +35,6 @@ QString wine::simulatorWindowsPath(const QString& prefix) {
     return wine::simulatorPathFromValue(value);
 }
 
-#ifdef _WIN32
-
-QString readSimulatorFolder() {
-    QString path = QString::fromLocal8Bit(win32::readSimulatorPath());
-    // Drop a trailing separator, except at a root ("C:\").
-    while (path.size() > 3 && (path.endsWith(QLatin1Char('\\')) || path.endsWith(QLatin1Char('/'))))
-        path.chop(1);
-    return path;
-}
-
-#else
-
 QString readSimulatorFolder() {
     const QString prefix = wine::prefixPath();
     const QString windowsPath = wine::simulatorWindowsPath(prefix);
@@ -58,7 +42,5 @@ QString readSimulatorFolder() {
         return {};
     return wine::mapWindowsPath(prefix, windowsPath);
 }
-
-#endif
 
 } // namespace platform
