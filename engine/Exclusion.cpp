@@ -8,8 +8,18 @@ namespace GauModule {
 void LoadExclusionList() {
     const QString path = platform::programFolder() + platform::kSep + QStringLiteral("sysgau.txt");
     // Mask 0: a folder, or a hidden or system file, of that name is no list.
-    if (DirEntry(path, 0).isEmpty())
+    if (DirEntry(path, 0).isEmpty()) {
+        // Only a list that is not there counts as none. A program folder that
+        // cannot be looked into may hold one, and taking it as empty would
+        // offer the gauges it names for deletion.
+        const platform::fs::Listing folder(platform::withTrailingSep(platform::programFolder()),
+                                           platform::fs::maskFilesAndFolders);
+        if (folder.error() != 0 && !platform::fs::isNotThere(folder.error()))
+            throw platform::Error::fromErrno(folder.error(),
+                                             QStringLiteral("Cannot look for sysgau.txt in"),
+                                             platform::programFolder());
         return;
+    }
 
     // A gauge's name holds at most 251 characters (255 with ".GAU"): a line
     // longer than that can match none, and is kept only to its first

@@ -85,7 +85,7 @@ bool IsSimulatorFolder(const QString& folder);
 // upper case, sorted; lines starting with ';' are comments. Without the
 // file (or with a folder of that name) the tables stay as they were. No
 // window calls. Throws platform::Error when the file is there but cannot be
-// read.
+// read, or when the program folder cannot be searched for it.
 void LoadExclusionList();
 
 // Scans `cFolder` (with its trailing separator) and every folder below it

@@ -502,6 +502,10 @@ QString Listing::next() {
     return names_.at(pos_++);
 }
 
+bool isNotThere(int error) {
+    return error == os::kNotFound || error == os::kNotFolder;
+}
+
 QString dirEntry(const QString& path, int mask) {
     if (path.isEmpty())
         return {};

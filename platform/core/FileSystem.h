@@ -86,6 +86,11 @@ private:
     int error_ = 0;
 };
 
+// Whether `error` (a Listing's) says only that the folder is not there: it
+// is missing, or a file stands where it would be. Any other error means the
+// folder may be there and its entries cannot be known.
+bool isNotThere(int error);
+
 // The name (last component, spelling on disk) of the entry at `path` if it
 // exists and `mask` admits it (0: plain files; 16: folders too), else "".
 // A path that cannot be examined gives "".

@@ -672,6 +672,48 @@ private Q_SLOTS:
         QVERIFY(::chmod(QFile::encodeName(shut).constData(), 0755) == 0);
     }
 
+    // A program folder that cannot be looked into may hold sysgau.txt: taken
+    // as no list, Scan would check the gauges it names. One that can be
+    // entered, though not listed, gives the list by its own name.
+    void programFolderThatCannotBeSearched_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("no permission") << 0 << true;
+        QTest::newRow("entered, not listed") << 0311 << false;
+    }
+    void programFolderThatCannotBeSearched() {
+        QFETCH(int, mode);
+        QFETCH(bool, fails);
+        panel(QStringLiteral("Good/panel.cfg"), "gauge00=Good, 1,1\r\n");
+        gauge(QStringLiteral("Good.gau"));
+        gauge(QStringLiteral("Kept.gau"));
+        gauge(QStringLiteral("Spare.gau"));
+        const QString program = platform::programFolder();
+        QVERIFY(tree::writeFile(program + QStringLiteral("/sysgau.txt"), "Kept\r\n"));
+        QVERIFY(::chmod(QFile::encodeName(tmp->path()).constData(), 0755) == 0);
+        QVERIFY(::chmod(QFile::encodeName(program).constData(), mode_t(mode)) == 0);
+        const Outcome outcome = child::run(
+            [&] {
+                if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                    return QStringLiteral("SKIP: cannot drop to an unprivileged user");
+                RecorderWindow window;
+                engineScan(window, sim);
+                return expectEqual("checked", window.checkedItems(), {"SPARE"});
+            },
+            30);
+        QVERIFY(::chmod(QFile::encodeName(program).constData(), 0755) == 0);
+        if (outcome.text.startsWith(QLatin1String("SKIP: ")))
+            QSKIP(qPrintable(outcome.text.mid(6)));
+        if (!fails) {
+            QVERIFY2(outcome.kind == Outcome::Done && outcome.text.isEmpty(),
+                     qPrintable(outcome.describe()));
+            return;
+        }
+        QVERIFY2(outcome.kind == Outcome::Error, qPrintable(outcome.describe()));
+        QCOMPARE(outcome.errorNumber, EACCES);
+        QVERIFY2(outcome.text.contains(program), qPrintable(outcome.text));
+    }
+
     // A FIFO blocks whoever opens it for reading until a writer comes: one
     // where a panel, the exclusion file or a gauge is expected is passed over.
     void fifosAreNeverOpened_data() {
