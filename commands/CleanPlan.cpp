@@ -3,13 +3,12 @@
 #include "CleanLog.h"
 
 #include "engine/GauModule.h"
+#include "platform/core/ErrorNumbers.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
 
 #include <QHash>
 #include <QSet>
-
-#include <cerrno>
 
 namespace commands {
 namespace {
@@ -70,7 +69,7 @@ QString existingAt(const QString& candidate, int n) {
 bool mayReplace(const QString& name, const QString& source, const QString& existing,
                 const QString& backupFolder) {
     if (sameFile(existing, source))
-        throw platform::Error(EINVAL,
+        throw platform::Error(platform::errors::kInvalid,
                               QStringLiteral("Cannot back up %1 into the folder it is in: %2")
                                   .arg(name, platform::displayPath(backupFolder)));
     return fs::isFolder(existing) || fs::sameContents(existing, source);
@@ -156,7 +155,8 @@ QList<CleanItem> planClean(const QList<CheckedGauge>& checked, const QString& si
             const QString path = gaugeFilePath(simulatorPath, gauge.name);
             item.source = fs::resolvePath(path);
             if (item.source.isEmpty())
-                throw platform::Error::fromErrno(ENOENT, QStringLiteral("Cannot find"), path);
+                throw platform::Error::fromErrno(platform::errors::kNotFound,
+                                                 QStringLiteral("Cannot find"), path);
         } else {
             item.source = fs::exactEntryPath(gauge.file, QStringLiteral("Cannot find"));
         }

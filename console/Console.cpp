@@ -5,6 +5,7 @@
 
 #include "engine/GauModule.h"
 #include "platform/core/Error.h"
+#include "platform/core/ErrorNumbers.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
 
@@ -12,7 +13,6 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include <cerrno>
 #include <functional>
 
 #ifdef _WIN32
@@ -55,9 +55,11 @@ QString withoutTrailingSep(QString path) {
 QString existingFolder(const QString& path, const QString& what) {
     const QString resolved = fs::resolvePath(path);
     if (resolved.isEmpty())
-        throw platform::Error::fromErrno(ENOENT, QStringLiteral("Cannot find ") + what, path);
+        throw platform::Error::fromErrno(platform::errors::kNotFound,
+                                         QStringLiteral("Cannot find ") + what, path);
     if (!fs::isFolder(resolved))
-        throw platform::Error::fromErrno(ENOTDIR, QStringLiteral("Cannot use ") + what, resolved);
+        throw platform::Error::fromErrno(platform::errors::kNotFolder,
+                                         QStringLiteral("Cannot use ") + what, resolved);
     return withoutTrailingSep(resolved);
 }
 

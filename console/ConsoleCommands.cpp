@@ -8,12 +8,11 @@
 #include "commands/Runs.h"
 #include "engine/EngineState.h"
 #include "engine/GauModule.h"
+#include "platform/core/ErrorNumbers.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
 
 #include <QStringList>
-
-#include <cerrno>
 
 namespace console {
 namespace {
@@ -53,7 +52,8 @@ QList<Gauge> listedGauges(const ConsoleWindow& window, const QString& simulator)
             const QString path = commands::gaugeFilePath(simulator, item.text);
             gauge.file = fs::resolvePath(path);
             if (gauge.file.isEmpty())
-                throw platform::Error::fromErrno(ENOENT, QStringLiteral("Cannot find"), path);
+                throw platform::Error::fromErrno(platform::errors::kNotFound,
+                                                 QStringLiteral("Cannot find"), path);
         }
         gauge.bytes = fs::fileLength(gauge.file);
         gauges.append(gauge);

@@ -101,8 +101,8 @@ QString resolvePath(const QString& path);
 
 // The entry at `path` that bears exactly its last name (its folders found as
 // resolvePath finds them): an entry that a listing returned, used as itself
-// and never taken for a twin of another spelling. Throws ENOENT, with `what`
-// and the path, when no entry of that exact name exists.
+// and never taken for a twin of another spelling. Throws errors::kNotFound,
+// with `what` and the path, when no entry of that exact name exists.
 QString exactEntryPath(const QString& path, const QString& what);
 
 // The entry at `path` as the system itself looks up its last name (its

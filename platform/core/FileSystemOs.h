@@ -5,6 +5,7 @@
 // number (errno; GetLastError() on Windows).
 
 #include "Error.h"
+#include "ErrorNumbers.h"
 #include "FileSystem.h"
 
 #include <QList>
@@ -13,24 +14,14 @@
 
 namespace platform::fs::os {
 
-// The error numbers the layer reports on its own.
-#ifdef _WIN32
-inline constexpr int kNotFound = 2;      // ERROR_FILE_NOT_FOUND
-inline constexpr int kExists = 183;      // ERROR_ALREADY_EXISTS
-inline constexpr int kAccess = 5;        // ERROR_ACCESS_DENIED
-inline constexpr int kIoError = 1117;    // ERROR_IO_DEVICE
-inline constexpr int kNotFolder = 267;   // ERROR_DIRECTORY
-inline constexpr int kIsFolder = 5;      // ERROR_ACCESS_DENIED, as the system says
-inline constexpr int kNameTooLong = 206; // ERROR_FILENAME_EXCED_RANGE
-#else
-inline constexpr int kNotFound = ENOENT;
-inline constexpr int kExists = EEXIST;
-inline constexpr int kAccess = EACCES;
-inline constexpr int kIoError = EIO;
-inline constexpr int kNotFolder = ENOTDIR;
-inline constexpr int kIsFolder = EISDIR;
-inline constexpr int kNameTooLong = ENAMETOOLONG;
-#endif
+// The error numbers the layer reports on its own (ErrorNumbers.h).
+using errors::kAccess;
+using errors::kExists;
+using errors::kIoError;
+using errors::kIsFolder;
+using errors::kNameTooLong;
+using errors::kNotFolder;
+using errors::kNotFound;
 
 // Returned, like an error number, for an entry that is neither a regular file
 // nor a folder (a FIFO, socket or device), which the layer never reads.
@@ -40,16 +31,13 @@ inline constexpr int kNotPlainFile = -1;
 // while it was being copied, so the copy may not hold what it now holds.
 inline constexpr int kChangedWhileCopied = -2;
 // The number reported for a file that is not what it was.
-#ifdef _WIN32
-inline constexpr int kChanged = 1223; // ERROR_CANCELLED
-#else
-inline constexpr int kChanged = ECANCELED;
-#endif
+using errors::kChanged;
 
 // The error to throw for a failure of these calls.
 inline Error failure(int err, const QString& what, const QString& path) {
     if (err == kNotPlainFile)
-        return Error::withReason(EINVAL, what, path, QStringLiteral("Not a regular file"));
+        return Error::withReason(errors::kInvalid, what, path,
+                                 QStringLiteral("Not a regular file"));
     if (err == kChangedWhileCopied)
         return Error::withReason(kChanged, what, path,
                                  QStringLiteral("The file changed while it was copied"));

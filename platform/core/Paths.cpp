@@ -1,6 +1,7 @@
 #include "Paths.h"
 
 #include "Error.h"
+#include "ErrorNumbers.h"
 #include "FileSystem.h"
 
 #include <QCoreApplication>
@@ -45,9 +46,9 @@ QString executableFolder() {
     }
     const qsizetype slash = target.lastIndexOf('/');
     if (!target.startsWith('/') || slash < 0)
-        throw Error::withReason(EINVAL, QStringLiteral("Cannot find the program's folder from"),
-                                QString::fromLatin1(kLink),
-                                QStringLiteral("It names no absolute path"));
+        throw Error::withReason(
+            errors::kInvalid, QStringLiteral("Cannot find the program's folder from"),
+            QString::fromLatin1(kLink), QStringLiteral("It names no absolute path"));
     return fs::fromNative(target.left(slash == 0 ? 1 : slash));
 #endif
 }

@@ -1,5 +1,7 @@
 #include "Dialogs.h"
 
+#include "platform/core/ErrorNumbers.h"
+
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
@@ -7,7 +9,6 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <new>
 
@@ -178,7 +179,8 @@ void guarded(QWidget* parent, const std::function<void()>& handler) {
     } catch (const platform::Error& error) {
         reportFatal(parent, error);
     } catch (const std::bad_alloc&) {
-        reportFatal(parent, platform::Error(ENOMEM, QStringLiteral("Out of memory")));
+        reportFatal(parent,
+                    platform::Error(platform::errors::kNoMemory, QStringLiteral("Out of memory")));
     } catch (const std::exception& e) {
         reportFatal(parent, platform::Error(0, QString::fromLocal8Bit(e.what())));
     } catch (...) {
