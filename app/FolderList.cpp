@@ -60,11 +60,7 @@ QString rootOf(const QString& path) {
     return QString();
 }
 
-QString withoutTrailingSep(QString path) {
-    while (path.size() > rootOf(path).size() && path.endsWith(kSep))
-        path.chop(1);
-    return path;
-}
+using platform::withoutTrailingSep;
 
 // The list's top entry: the root of the drive that holds `path`. On Linux it
 // is the drive's folder in the Wine prefix, labelled as the drive ("C:\"),

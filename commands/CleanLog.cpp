@@ -14,11 +14,7 @@ const QChar kTab = QLatin1Char('\t');
 // A folder as the log names it: without a trailing separator except at a
 // root.
 QString folderText(const QString& folder) {
-    QString text = folder;
-    while (text.size() > 1 && text.endsWith(platform::kSep) &&
-           !text.endsWith(QStringLiteral(":\\")))
-        text.chop(1);
-    return text;
+    return platform::withoutTrailingSep(folder);
 }
 
 } // namespace

@@ -44,12 +44,7 @@ QString absoluteFolder(const QString& dir) {
     return QDir::toNativeSeparators(QDir::cleanPath(QDir::current().absoluteFilePath(dir)));
 }
 
-QString withoutTrailingSep(QString path) {
-    while (path.size() > 1 && path.endsWith(platform::kSep) &&
-           !(path.size() == 3 && path.at(1) == u':'))
-        path.chop(1);
-    return path;
-}
+using platform::withoutTrailingSep;
 
 // An existing folder in its spelling on disk; throws when there is none.
 QString existingFolder(const QString& path, const QString& what) {

@@ -19,14 +19,6 @@ namespace {
 // ---------------------------------------------------------------------------
 // Names and paths
 
-bool isSep(QChar c) {
-#ifdef _WIN32
-    return c == QLatin1Char('\\') || c == QLatin1Char('/');
-#else
-    return c == QLatin1Char('/');
-#endif
-}
-
 // On Linux a name starting with "." is hidden; Windows keeps it in the
 // entry's attributes instead.
 bool isHiddenName(const QString& name) {
@@ -46,65 +38,9 @@ bool listsBefore(const QString& upperA, const QString& a, const QString& upperB,
     return QString::compare(a, b, Qt::CaseSensitive) < 0;
 }
 
-QString join(const QString& folder, const QString& name) {
-    if (folder.isEmpty())
-        return name;
-    if (isSep(folder.back()))
-        return folder + name;
-    return folder + kSep + name;
-}
-
 // The folder as the system calls take it: "" is the current folder.
 QString ioFolder(const QString& folder) {
     return folder.isEmpty() ? QStringLiteral(".") : folder;
-}
-
-// Length of the root part of an absolute path ("/", "C:\", "\\server\share\"),
-// 0 for a relative one.
-qsizetype rootLength(const QString& path) {
-#ifdef _WIN32
-    if (path.size() >= 2 && path.at(1) == QLatin1Char(':'))
-        return (path.size() >= 3 && isSep(path.at(2))) ? 3 : 2;
-    if (path.size() >= 2 && isSep(path.at(0)) && isSep(path.at(1))) {
-        // \\server\share\ ...
-        qsizetype i = 2;
-        int parts = 0;
-        while (i < path.size() && parts < 2) {
-            if (isSep(path.at(i)))
-                ++parts;
-            ++i;
-        }
-        return i;
-    }
-    if (!path.isEmpty() && isSep(path.at(0)))
-        return 1;
-    return 0;
-#else
-    return path.startsWith(QLatin1Char('/')) ? 1 : 0;
-#endif
-}
-
-// Drops trailing separators except those of the root.
-QString stripTrailingSeps(const QString& path) {
-    const qsizetype root = rootLength(path);
-    qsizetype end = path.size();
-    while (end > root && isSep(path.at(end - 1)))
-        --end;
-    return path.left(end);
-}
-
-// Splits "folder/name" at its last separator: the folder keeps the root, the
-// name is "" when the path is a root.
-void splitLast(const QString& path, QString& folder, QString& name) {
-    const qsizetype root = rootLength(path);
-    qsizetype i = path.size();
-    while (i > root && !isSep(path.at(i - 1)))
-        --i;
-    name = path.mid(i);
-    qsizetype end = i;
-    while (end > root && isSep(path.at(end - 1)))
-        --end;
-    folder = path.left(end);
 }
 
 // DOS-style name pattern: "*" any run, "?" any one character, case-blind
@@ -278,7 +214,7 @@ template <typename Admit> Found findIn(const QString& folder, const QString& nam
         return {};
     }
     os::Info info;
-    if (os::exactEntry(join(folder, name), info) && admit(name, info.isDir, info.system)) {
+    if (os::exactEntry(joinPath(folder, name), info) && admit(name, info.isDir, info.system)) {
 #ifdef _WIN32
         // The system matched without regard to case; take the spelling on disk.
         return {info.name.isEmpty() ? name : info.name, info.isDir, info.system};
@@ -312,7 +248,7 @@ QString resolve(const QString& input, int* why = nullptr) {
         *why = os::kNotFound;
     if (input.isEmpty())
         return {};
-    const QString path = stripTrailingSeps(input);
+    const QString path = withoutTrailingSep(input);
     const qsizetype root = rootLength(path);
     if (root == path.size()) {
         // A root (or "" for a relative path that was only separators).
@@ -329,7 +265,7 @@ QString resolve(const QString& input, int* why = nullptr) {
         if (known != g_cache->resolvedFolders.constEnd()) {
             const QString folder = known.value();
             const Found f = findAny(folder, lastName);
-            return f.name.isEmpty() ? QString() : join(folder, f.name);
+            return f.name.isEmpty() ? QString() : joinPath(folder, f.name);
         }
     }
 
@@ -338,16 +274,16 @@ QString resolve(const QString& input, int* why = nullptr) {
     qsizetype i = 0;
     while (i < rest.size()) {
         qsizetype j = i;
-        while (j < rest.size() && !isSep(rest.at(j)))
+        while (j < rest.size() && !isSeparator(rest.at(j)))
             ++j;
         const QString component = rest.mid(i, j - i).toString();
         i = j;
-        while (i < rest.size() && isSep(rest.at(i)))
+        while (i < rest.size() && isSeparator(rest.at(i)))
             ++i;
         if (component.isEmpty() || component == QLatin1String("."))
             continue;
         if (component == QLatin1String("..")) {
-            current = join(current, component);
+            current = joinPath(current, component);
             continue;
         }
         const Found f = findAny(current, component);
@@ -359,7 +295,7 @@ QString resolve(const QString& input, int* why = nullptr) {
                 *why = os::kNotFolder;
             return {};
         }
-        current = join(current, f.name);
+        current = joinPath(current, f.name);
         if (g_cache && !last && rest.mid(i).indexOf(QLatin1Char('/')) < 0
 #ifdef _WIN32
             && rest.mid(i).indexOf(QLatin1Char('\\')) < 0
@@ -377,14 +313,14 @@ struct Target {
     QString name;
     bool exists = false;
     bool isDir = false;
-    QString path() const { return join(folder, name); }
+    QString path() const { return joinPath(folder, name); }
 };
 
 // 0, or the error number that says why the target cannot be had. With
 // `exactName`, an existing entry counts only under the target's own name.
 int locateTarget(const QString& input, Target& target, bool exactName = false) {
     QString askedFolder, name;
-    splitLast(stripTrailingSeps(input), askedFolder, name);
+    splitLast(withoutTrailingSep(input), askedFolder, name);
     if (name.isEmpty())
         return os::kNotFound;
     if (askedFolder.isEmpty()) {
@@ -400,7 +336,7 @@ int locateTarget(const QString& input, Target& target, bool exactName = false) {
     }
     if (exactName) {
         os::Info info;
-        target.exists = os::exactEntry(join(target.folder, name), info);
+        target.exists = os::exactEntry(joinPath(target.folder, name), info);
         target.isDir = target.exists && info.isDir;
         target.name = name;
         return 0;
@@ -435,7 +371,7 @@ Listing::Listing(const QString& pattern, int mask) {
     {
         qsizetype i = pattern.size();
         const qsizetype root = rootLength(pattern);
-        while (i > root && !isSep(pattern.at(i - 1)))
+        while (i > root && !isSeparator(pattern.at(i - 1)))
             --i;
         folderPart = pattern.left(i);
         namePattern = pattern.mid(i);
@@ -525,7 +461,7 @@ QString dirEntry(const QString& path, int mask) {
             return false;
 #ifdef _WIN32
         os::Info info;
-        if (os::exactEntry(join(folder, n), info) && (info.hidden || info.system))
+        if (os::exactEntry(joinPath(folder, n), info) && (info.hidden || info.system))
             return false;
 #endif
         return true;
@@ -541,7 +477,7 @@ QString exactEntryPath(const QString& path, const QString& what) {
     const QString resolved = resolve(path);
     QString folder, name, askedFolder, askedName;
     splitLast(resolved, folder, name);
-    splitLast(stripTrailingSeps(path), askedFolder, askedName);
+    splitLast(withoutTrailingSep(path), askedFolder, askedName);
 #ifdef _WIN32
     // The system itself ignores case: the entry it finds is the one.
     const bool same = !resolved.isEmpty();
@@ -558,13 +494,13 @@ QString systemEntryPath(const QString& path) {
     return resolve(path);
 #else
     QString askedFolder, name;
-    splitLast(stripTrailingSeps(path), askedFolder, name);
+    splitLast(withoutTrailingSep(path), askedFolder, name);
     if (name.isEmpty())
         return {};
     const QString folder = askedFolder.isEmpty() ? QString() : resolve(askedFolder);
     if (!askedFolder.isEmpty() && folder.isEmpty())
         return {};
-    const QString full = join(folder, name);
+    const QString full = joinPath(folder, name);
     os::Info info;
     return os::exactEntry(full, info) ? full : QString();
 #endif

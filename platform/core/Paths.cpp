@@ -85,10 +85,4 @@ QString displayPath(const QString& path) {
     return QDir::toNativeSeparators(fs::readableText(path));
 }
 
-QString withTrailingSep(const QString& folder) {
-    if (folder.endsWith(kSep))
-        return folder;
-    return folder + kSep;
-}
-
 } // namespace platform

@@ -35,7 +35,20 @@ QString lowerCase(const QString& text);
 // are not UTF-8 in its Windows-1252 reading).
 QString displayPath(const QString& path);
 
+// Path text, the same for every part of the program (PathText.cpp). A
+// separator is kSep, and on Windows "/" as well.
+bool isSeparator(QChar c);
+// The length of the root of an absolute path ("/", "C:\", "C:",
+// "\\server\share\"), 0 for a relative one.
+qsizetype rootLength(const QString& path);
 // Ensures a trailing separator (the folder list gives none except at a root).
 QString withTrailingSep(const QString& folder);
+// Drops trailing separators, except those of the root.
+QString withoutTrailingSep(const QString& path);
+// `name` in `folder`, with one separator between them ("" folder: `name`).
+QString joinPath(const QString& folder, const QString& name);
+// Splits a path at its last separator: `folder` keeps the root and loses its
+// trailing separators; `name` is "" when the path is a root.
+void splitLast(const QString& path, QString& folder, QString& name);
 
 } // namespace platform

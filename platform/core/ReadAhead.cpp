@@ -48,31 +48,6 @@ constexpr int kInMemory = 256;
 // a task that took this long did.
 constexpr auto kSlowTask = std::chrono::microseconds(200);
 
-bool isSep(QChar c) {
-#ifdef _WIN32
-    return c == QLatin1Char('\\') || c == QLatin1Char('/');
-#else
-    return c == QLatin1Char('/');
-#endif
-}
-
-QString withoutTrailingSeps(const QString& path) {
-    qsizetype end = path.size();
-    while (end > 1 && isSep(path.at(end - 1)))
-        --end;
-#ifdef _WIN32
-    if (end == 2 && path.at(1) == QLatin1Char(':') && path.size() > 2)
-        ++end; // "C:\" stays a root
-#endif
-    return path.left(end);
-}
-
-QString join(const QString& folder, const QString& name) {
-    if (!folder.isEmpty() && isSep(folder.back()))
-        return folder + name;
-    return folder + kSep + name;
-}
-
 // An entry as Listing returns it: hidden and system entries are never walked.
 struct Item {
     QString upper;
@@ -103,12 +78,12 @@ int listInOrder(const QString& folder, QList<Item>& items) {
 // The folder `path` names, matching each component case-blind as the layer
 // does (the exact spelling first), or "".
 QString resolveFolder(const QString& input) {
-    const QString path = withoutTrailingSeps(input);
+    const QString path = withoutTrailingSep(input);
     os::Info info;
     if (os::exactEntry(path, info))
         return info.isDir ? path : QString();
     qsizetype cut = path.size();
-    while (cut > 0 && !isSep(path.at(cut - 1)))
+    while (cut > 0 && !isSeparator(path.at(cut - 1)))
         --cut;
     if (cut == 0 || cut == path.size())
         return {};
@@ -121,7 +96,7 @@ QString resolveFolder(const QString& input) {
         return {};
     for (const Item& item : items)
         if (item.isDir && item.upper == upper)
-            return join(parent, item.name);
+            return joinPath(parent, item.name);
     return {};
 }
 
@@ -460,9 +435,9 @@ private:
     // The folders named task.name in the folder task.path names, in listing
     // order: the roots of a tree, or the folders of warmFolders.
     void findFolders(const Task& task) {
-        const QString path = withoutTrailingSeps(task.path);
+        const QString path = withoutTrailingSep(task.path);
         qsizetype cut = path.size();
-        while (cut > 0 && !isSep(path.at(cut - 1)))
+        while (cut > 0 && !isSeparator(path.at(cut - 1)))
             --cut;
         const bool roots = task.kind == Task::Roots;
         const QString parent = failsNow() ? QString()
@@ -480,7 +455,7 @@ private:
                 continue;
             any = true;
             Task next;
-            next.path = join(parent, item.name);
+            next.path = joinPath(parent, item.name);
             if (roots) {
                 next.kind = Task::Folder;
                 next.position = task.position;
@@ -528,7 +503,7 @@ private:
             t.kind = enters ? Task::Folder : Task::File;
             t.position = task.position;
             t.position.push_back(quint32(i));
-            t.path = join(task.path, item.name);
+            t.path = joinPath(task.path, item.name);
             t.rules = task.rules;
             next.push_back(std::move(t));
         }
@@ -589,7 +564,7 @@ private:
             }
             if (!failsNow()) {
                 os::Info info;
-                ok = os::info(join(task.path, name), info) == 0;
+                ok = os::info(joinPath(task.path, name), info) == 0;
             }
             ++(ok ? seen : failures);
         }

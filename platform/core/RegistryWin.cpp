@@ -1,3 +1,4 @@
+#include "Paths.h"
 #include "Prefixes.h"
 #include "Registry.h"
 
@@ -6,11 +7,8 @@
 namespace platform {
 
 QString readSimulatorFolder() {
-    QString path = QString::fromLocal8Bit(win32::readSimulatorPath());
-    // Drop a trailing separator, except at a root ("C:\").
-    while (path.size() > 3 && (path.endsWith(QLatin1Char('\\')) || path.endsWith(QLatin1Char('/'))))
-        path.chop(1);
-    return path;
+    // Without a trailing separator, except at a root ("C:\").
+    return withoutTrailingSep(QString::fromLocal8Bit(win32::readSimulatorPath()));
 }
 
 // The registry is the system's own: there is no prefix to choose.
