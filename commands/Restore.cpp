@@ -2,6 +2,7 @@
 
 #include "CleanLog.h"
 
+#include "engine/GauModule.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
 
@@ -47,6 +48,19 @@ QString nameOnDisk(const QString& logged, const QString& copyName) {
                : logged;
 }
 
+// The installed gauge file named `name` in any letter case, in the first of
+// `gaugeFolders` that holds one, or "". A gauge is installed when any GAUGES
+// folder holds it, so putting a copy back beside a twin folder's file would
+// install that gauge twice.
+QString installedAs(const QStringList& gaugeFolders, const QString& name) {
+    for (const QString& folder : gaugeFolders) {
+        const QString entry = fs::dirEntry(folder + name, fs::maskFiles);
+        if (!entry.isEmpty())
+            return folder + entry;
+    }
+    return {};
+}
+
 } // namespace
 
 QString defaultBackupFolder() {
@@ -75,7 +89,8 @@ QList<BackupCopy> listBackupCopies(const QString& folder) {
 }
 
 RestoreTargets::RestoreTargets(const QString& simulatorPath) : simulatorPath_(simulatorPath) {
-    const QString gauges = fs::resolvePath(simulatorPath + QStringLiteral("GAUGES"));
+    const QStringList folders = GauModule::TopFolders(simulatorPath, QStringLiteral("GAUGES"));
+    const QString gauges = folders.isEmpty() ? QString() : fs::resolvePath(folders.first());
     gauges_ = gauges.isEmpty() ? simulatorPath + QStringLiteral("GAUGES") : gauges;
     // The last line naming a copy wins: a later Clean made that copy anew.
     for (const LoggedCopy& copy : loggedCopies()) {
@@ -119,15 +134,20 @@ RestoreOutcome restoreCopies(const QStringList& backupCopies, const QString& sim
     if (backupCopies.isEmpty())
         return outcome;
     const RestoreTargets targets(simulatorPath);
+    const QStringList gaugeFolders = GauModule::TopFolders(simulatorPath, QStringLiteral("GAUGES"));
     CleanLog log;
     for (const QString& copy : backupCopies) {
         const QString target = targets.targetOf(copy);
         const qint64 bytes = fs::fileLength(copy);
-        if (fs::copyFileKeeping(copy, target)) {
+        // Looked up anew for each copy: the second version of one gauge
+        // finds the first one put back in this run.
+        QString existing = installedAs(gaugeFolders, nameOf(target));
+        if (existing.isEmpty() && fs::copyFileKeeping(copy, target)) {
             ++outcome.restored;
             log.restored(copy, bytes, target);
         } else {
-            const QString existing = fs::resolvePath(target);
+            if (existing.isEmpty())
+                existing = fs::resolvePath(target);
             outcome.leftAlone.append(
                 QStringLiteral("%1 (%2 is installed)")
                     .arg(platform::displayPath(nameOf(copy)),

@@ -28,7 +28,7 @@ QList<BackupCopy> listBackupCopies(const QString& folder);
 // (with its trailing separator): the gauge file CLEANLOG.TXT's last
 // "deleted" line names for that copy, when it lies in that simulator folder
 // (so a second version "Cessna (2).gau" goes back as the Cessna.gau it was);
-// else the copy's own name in the simulator's GAUGES folder. A logged path
+// else the copy's own name in the simulator's first GAUGES folder. A logged path
 // is matched to the disk by the names' readings, as the log writes them, and
 // a gauge file whose name was in Windows-1252 bytes gets those bytes back
 // when its copy's name is in them too. The log is read
@@ -56,7 +56,9 @@ struct RestoreOutcome {
 
 // Copies each of `backupCopies` back, in order, as Clean makes its copies
 // (a temporary file, then a rename), never over a file the target folder
-// holds in any letter case: such a copy is left alone. The backup copies
+// holds in any letter case, and never while any GAUGES folder of the
+// simulator (twins on a case-sensitive disk) holds that gauge file in any
+// letter case: such a copy is left alone. The backup copies
 // stay. Each copy made is logged as "restored". Throws platform::Error on
 // the first failure (the log cannot be opened: before anything is copied).
 RestoreOutcome restoreCopies(const QStringList& backupCopies, const QString& simulatorPath);

@@ -113,6 +113,8 @@ private Q_SLOTS:
     void putsCopiesBackWhereCleanFoundThem_data();
     void putsCopiesBackWhereCleanFoundThem();
     void gaugeInstalledInAnotherCaseIsLeftAlone();
+    void gaugeInstalledInATwinFolderIsLeftAlone_data();
+    void gaugeInstalledInATwinFolderIsLeftAlone();
     void copiesOfTwinsGoBackEachAsItsOwnFile();
     void namesInOtherBytesAreLoggedAsTheyReadAndComeBackAsTheyWere();
     void namesThatWouldCutLogLinesStayOneLineAndComeBack();
@@ -244,6 +246,53 @@ void RestoreCommandTest::gaugeInstalledInAnotherCaseIsLeftAlone() {
     QCOMPARE(SimFixture::names(sim.gauges()), QStringList{"Cessna.gau"});
     QCOMPARE(SimFixture::readFile(sim.gauges() + "/Cessna.gau"), QByteArray(1200, 'C'));
     QCOMPARE(logLines(sim, "restored"), QStringList());
+}
+
+void RestoreCommandTest::gaugeInstalledInATwinFolderIsLeftAlone_data() {
+    QTest::addColumn<bool>("logged");
+    QTest::newRow("going back where the log says") << true;
+    QTest::newRow("a copy the log does not know") << false;
+}
+
+// "Gauges" beside "GAUGES": a gauge either one holds is installed, wherever
+// its copy would go back.
+void RestoreCommandTest::gaugeInstalledInATwinFolderIsLeftAlone() {
+    QFETCH(bool, logged);
+    SimFixture sim;
+    const QString twin = sim.fs2002() + "/Gauges";
+    QVERIFY(QDir().mkpath(twin));
+    Seam seam;
+    TestForm form;
+    QVERIFY(form.openFolder(sim.fs2002()));
+    if (logged) {
+        sim.gauge("Old1.gau", 300);
+        form.cmdScan->click();
+        form.cmdClean->click();
+        QCOMPARE(SimFixture::names(sim.backup()), QStringList{"Old1.gau"});
+    } else {
+        QVERIFY(SimFixture::writeFile(sim.backup() + "/Old1.gau", "old one"));
+    }
+    QCOMPARE(SimFixture::names(sim.gauges()), QStringList());
+    QVERIFY(SimFixture::writeFile(twin + "/OLD1.GAU", "installed since"));
+    QVERIFY(SimFixture::writeFile(sim.backup() + "/Other.gau", "other"));
+    seam.messages.clear();
+    seam.dialog = [&](QDialog* dialog) {
+        auto* window = qobject_cast<restoreForm*>(dialog);
+        checkAll(*window);
+        window->cmdRestore->click();
+        return 1;
+    };
+
+    form.mnuRestore->trigger();
+
+    QCOMPARE(seam.texts(), QStringList{"1 gauge restored.\nLeft alone, already installed:\n"
+                                       "Old1.gau (" +
+                                       twin + "/OLD1.GAU is installed)"});
+    QCOMPARE(SimFixture::names(sim.gauges()), QStringList{"Other.gau"});
+    QCOMPARE(SimFixture::names(twin), QStringList{"OLD1.GAU"});
+    QCOMPARE(SimFixture::readFile(twin + "/OLD1.GAU"), "installed since");
+    QCOMPARE(logLines(sim, "restored"),
+             QStringList{sim.backup() + "/Other.gau\t5\t" + sim.gauges() + "/Other.gau"});
 }
 
 // Two Cleans of twins leave copies whose names differ only in case; each is
