@@ -220,16 +220,15 @@ void MainForm::createMenus() {
 }
 
 void MainForm::connectHandlers() {
-    // The hooks are read when the event comes, so the commands can be wired
-    // after the window is built.
-    connect(cmdScan, &QPushButton::clicked, this, [this] { runCommand(onScan); });
-    connect(mnuScan, &QAction::triggered, this, [this] { runCommand(onScan); });
-    connect(cmdClean, &QPushButton::clicked, this, [this] { runCommand(onClean); });
-    connect(mnuClean, &QAction::triggered, this, [this] { runCommand(onClean); });
-    connect(mnuRestore, &QAction::triggered, this, [this] { runCommand(onRestore); });
-    connect(cmdFind, &QPushButton::clicked, this, [this] { runCommand(onFind); });
-    connect(mnuFind, &QAction::triggered, this, [this] { runCommand(onFind); });
-    connect(mnuEdit, &QAction::triggered, this, [this] { runCommand(onEditExclusions); });
+    // The window says what was asked; the command runner runs it.
+    connect(cmdScan, &QPushButton::clicked, this, &MainForm::scanRequested);
+    connect(mnuScan, &QAction::triggered, this, &MainForm::scanRequested);
+    connect(cmdClean, &QPushButton::clicked, this, &MainForm::cleanRequested);
+    connect(mnuClean, &QAction::triggered, this, &MainForm::cleanRequested);
+    connect(mnuRestore, &QAction::triggered, this, &MainForm::restoreRequested);
+    connect(cmdFind, &QPushButton::clicked, this, &MainForm::findRequested);
+    connect(mnuFind, &QAction::triggered, this, &MainForm::findRequested);
+    connect(mnuEdit, &QAction::triggered, this, &MainForm::editExclusionsRequested);
     connect(Exit, &QAction::triggered, this, &QWidget::close);
     connect(About, &QAction::triggered, this, &MainForm::showAbout);
 
@@ -323,33 +322,10 @@ void MainForm::showAbout() {
     platform::ui::execDialog(&dialog);
 }
 
-// ---------------------------------------------------------------------------
-// Commands
-
-void MainForm::runCommand(const std::function<void()>& command) {
-    if (busy_ || !command)
-        return;
-    busy_ = true;
-    {
-        platform::fs::RunCache cache;
-        platform::ui::guarded(this, [&command] {
-            try {
-                command();
-            } catch (const GauModule::Stopped&) {
-                // The window is closing; the command leaves everything as it is.
-            }
-        });
-    }
-    busy_ = false;
-    if (platform::stopRequested()) {
-        close();
-        QCoreApplication::quit();
-    }
-}
-
 void MainForm::closeEvent(QCloseEvent* event) {
     if (busy_) {
-        // The running command stops at its next yield; runCommand then closes.
+        // The running command stops at its next yield; the window closes
+        // when it has ended.
         platform::requestStop();
         event->ignore();
         return;
@@ -486,10 +462,7 @@ void MainForm::gauListItemChanged(QListWidgetItem* item) {
     if (item->data(kCheckedRole).toBool() == checked)
         return;
     item->setData(kCheckedRole, checked);
-    if (!onGauListItemCheck)
-        return;
-    const int index = GauList->row(item);
-    runCommand([this, index] { onGauListItemCheck(index); });
+    Q_EMIT gaugeCheckChanged(GauList->row(item));
 }
 
 bool MainForm::yield() {

@@ -20,6 +20,8 @@ class FolderList;
 
 // The main window. Its controls and its three window variables are public:
 // the commands read and write them directly, as the window's own handlers.
+// It runs no command itself: it says what the user asked for, and the
+// command runner (commands/CommandRunner.h) runs it.
 // Object names equal the member names, so tests find them.
 class MainForm : public QMainWindow, public GauWindow {
     Q_OBJECT
@@ -67,16 +69,9 @@ public:
     QString cPathBackup;
     QString cPathFS2002; // always ends with the separator once set
 
-    // Handlers the commands fill in (wired by commands::connectCommands).
-    // Each runs through runCommand().
-    std::function<void()> onScan, onClean, onRestore, onFind, onEditExclusions;
-    std::function<void(int index)> onGauListItemCheck;
-
-    // Runs `command` as one handler run: does nothing while another command
-    // runs (a click during a yield); holds a file-system RunCache; turns an
-    // uncaught platform::Error into the fatal message; a GauModule::Stopped
-    // ends the command and the program closes.
-    void runCommand(const std::function<void()>& command);
+    // Whether a command runs now; the command runner says so around each
+    // run. A close request while one runs stops it at its next yield.
+    void setCommandRunning(bool running) { busy_ = running; }
     bool commandRunning() const { return busy_; }
 
     // The millisecond clock by which the window spaces its paints: a
@@ -117,6 +112,17 @@ public:
     // The gauge file of the item at `index`, or "" when the fill gave none.
     QString listItemFile(int index) const;
     bool yield() override;
+
+Q_SIGNALS:
+    // What the user asked for: a button, a menu item or an access key.
+    void scanRequested();
+    void cleanRequested();
+    void restoreRequested();
+    void findRequested();
+    void editExclusionsRequested();
+    // The item-check event: the check mark of item `index` changed, by a
+    // click, the space bar or code.
+    void gaugeCheckChanged(int index);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "CommandRunner.h"
 
 #include "app/MainForm.h"
 #include "platform/core/FileSystem.h"
@@ -10,12 +11,13 @@ namespace commands {
 
 void connectCommands(MainForm& form) {
     MainForm* f = &form;
-    form.onScan = [f] { Scan(*f); };
-    form.onClean = [f] { Clean(*f); };
-    form.onFind = [f] { Find(*f); };
-    form.onRestore = [f] { Restore(*f); };
-    form.onEditExclusions = [f] { EditExclusionFile(*f); };
-    form.onGauListItemCheck = [f](int index) { GauListItemCheck(*f, index); };
+    CommandRunner& runner = CommandRunner::of(form);
+    runner.onScan = [f] { Scan(*f); };
+    runner.onClean = [f] { Clean(*f); };
+    runner.onFind = [f] { Find(*f); };
+    runner.onRestore = [f] { Restore(*f); };
+    runner.onEditExclusions = [f] { EditExclusionFile(*f); };
+    runner.onGauListItemCheck = [f](int index) { GauListItemCheck(*f, index); };
 }
 
 void EditExclusionFile(MainForm& form) {

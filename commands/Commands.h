@@ -4,13 +4,13 @@ class MainForm;
 
 namespace commands {
 
-// The window's commands. Each runs inside MainForm::runCommand, which keeps
+// The window's commands. Each runs inside CommandRunner::run, which keeps
 // a second command from starting while one runs, holds the file layer's
 // run cache, and turns a platform::Error that a command lets out into the
 // fatal message; a GauModule::Stopped ends the command quietly.
 
 // Wires Scan, Clean, Restore, Find, the gauge selection and "Edit 'Excluding
-// File'" into the window's buttons, menu items and list.
+// File'" into the window's requests, through the form's CommandRunner.
 void connectCommands(MainForm& form);
 
 // Sets cPathFS2002 to the folder list's path, then runs the engine's Scan

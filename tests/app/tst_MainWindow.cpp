@@ -7,6 +7,7 @@
 #include "app/MainForm.h"
 #include "app/StatusLabel.h"
 #include "app/frmAbout.h"
+#include "commands/CommandRunner.h"
 #include "engine/GauModule.h"
 #include "platform/core/Yield.h"
 #include "platform/gui/Dialogs.h"
@@ -61,10 +62,12 @@ QStringList& records() {
 
 // Hooks that record which command ran.
 void recordCommands(MainForm& form) {
-    form.onScan = [] { records() << QStringLiteral("scan"); };
-    form.onClean = [] { records() << QStringLiteral("clean"); };
-    form.onFind = [] { records() << QStringLiteral("find"); };
-    form.onEditExclusions = [] { records() << QStringLiteral("edit"); };
+    commands::CommandRunner::of(form).onScan = [] { records() << QStringLiteral("scan"); };
+    commands::CommandRunner::of(form).onClean = [] { records() << QStringLiteral("clean"); };
+    commands::CommandRunner::of(form).onFind = [] { records() << QStringLiteral("find"); };
+    commands::CommandRunner::of(form).onEditExclusions = [] {
+        records() << QStringLiteral("edit");
+    };
 }
 
 void makeSimulatorFolder(const AppSandbox& box, const QString& folder) {
@@ -241,7 +244,7 @@ void MainWindowTest::menuItemRunsWhileItsButtonIsDisabled() {
     form.mnuEdit->trigger();
     QCOMPARE(records(), (QStringList{"clean", "scan", "find", "edit"}));
 
-    form.onClean = nullptr; // not wired: nothing happens
+    commands::CommandRunner::of(form).onClean = nullptr; // not wired: nothing happens
     form.mnuClean->trigger();
     QCOMPARE(records().size(), 4);
 }
@@ -314,13 +317,13 @@ void MainWindowTest::commandsDoNotNest() {
     AppSandbox box;
     MainForm form;
     recordCommands(form);
-    form.onScan = [&form] {
+    commands::CommandRunner::of(form).onScan = [&form] {
         records() << QStringLiteral("scan");
         QVERIFY(form.commandRunning());
         // A click during a yield of the running command does nothing.
         form.cmdFind->click();
         form.mnuClean->trigger();
-        form.runCommand(form.onScan);
+        commands::CommandRunner::of(form).run(commands::CommandRunner::of(form).onScan);
     };
     form.cmdScan->click();
     QCOMPARE(records(), QStringList{"scan"});
@@ -339,7 +342,7 @@ void MainWindowTest::uncaughtErrorEndsTheProgram() {
         return platform::ui::Answer::Ok;
     });
     platform::ui::setExitHandler([&exitCode](int code) { exitCode = code; });
-    form.onFind = [] {
+    commands::CommandRunner::of(form).onFind = [] {
         throw platform::Error(13, QStringLiteral("Cannot read /x: Permission denied"));
     };
     form.cmdFind->click();
@@ -355,7 +358,7 @@ void MainWindowTest::closingWhileACommandRunsStopsItAtItsNextYield() {
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     bool stopSeen = false;
     bool reachedEnd = false;
-    form.onScan = [&] {
+    commands::CommandRunner::of(form).onScan = [&] {
         QVERIFY(!form.yield());
         form.Exit->trigger(); // Exit while the command works
         QVERIFY(form.isVisible());
@@ -385,7 +388,9 @@ void MainWindowTest::gaugeListRaisesItemCheckOnEveryChange() {
     AppSandbox box;
     MainForm form;
     QList<int> checks;
-    form.onGauListItemCheck = [&checks](int index) { checks << index; };
+    commands::CommandRunner::of(form).onGauListItemCheck = [&checks](int index) {
+        checks << index;
+    };
     for (const char* name : {"ALPHA", "BETA", "GAMMA"})
         form.addListItem(QLatin1String(name));
     QCOMPARE(form.listCount(), 3);
@@ -403,7 +408,7 @@ void MainWindowTest::gaugeListRaisesItemCheckOnEveryChange() {
     QCOMPARE(checks, (QList<int>{1, 2}));
 
     // While a command runs (the list fill), the marks change without it.
-    form.onScan = [&form] { form.setListItemChecked(0, true); };
+    commands::CommandRunner::of(form).onScan = [&form] { form.setListItemChecked(0, true); };
     form.cmdScan->click();
     QCOMPARE(form.GauList->item(0)->checkState(), Qt::Checked);
     QCOMPARE(checks, (QList<int>{1, 2}));

@@ -1,0 +1,56 @@
+#include "CommandRunner.h"
+
+#include "app/MainForm.h"
+#include "engine/GauModule.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/Yield.h"
+#include "platform/gui/Dialogs.h"
+
+#include <QCoreApplication>
+
+namespace commands {
+
+CommandRunner& CommandRunner::of(MainForm& form) {
+    if (auto* runner = form.findChild<CommandRunner*>(QString(), Qt::FindDirectChildrenOnly))
+        return *runner;
+    return *new CommandRunner(form);
+}
+
+CommandRunner::CommandRunner(MainForm& form) : QObject(&form), form_(form) {
+    const auto runs = [this](std::function<void()> CommandRunner::*command) {
+        return [this, command] { run(this->*command); };
+    };
+    connect(&form, &MainForm::scanRequested, this, runs(&CommandRunner::onScan));
+    connect(&form, &MainForm::cleanRequested, this, runs(&CommandRunner::onClean));
+    connect(&form, &MainForm::restoreRequested, this, runs(&CommandRunner::onRestore));
+    connect(&form, &MainForm::findRequested, this, runs(&CommandRunner::onFind));
+    connect(&form, &MainForm::editExclusionsRequested, this,
+            runs(&CommandRunner::onEditExclusions));
+    connect(&form, &MainForm::gaugeCheckChanged, this, [this](int index) {
+        if (onGauListItemCheck)
+            run([this, index] { onGauListItemCheck(index); });
+    });
+}
+
+void CommandRunner::run(const std::function<void()>& command) {
+    if (form_.commandRunning() || !command)
+        return;
+    form_.setCommandRunning(true);
+    {
+        platform::fs::RunCache cache;
+        platform::ui::guarded(&form_, [&command] {
+            try {
+                command();
+            } catch (const GauModule::Stopped&) {
+                // The window is closing; the command leaves everything as it is.
+            }
+        });
+    }
+    form_.setCommandRunning(false);
+    if (platform::stopRequested()) {
+        form_.close();
+        QCoreApplication::quit();
+    }
+}
+
+} // namespace commands
