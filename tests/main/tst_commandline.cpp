@@ -72,7 +72,8 @@ void TestCommandLine::helpAndVersion() {
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err, QString());
     if (!help) {
-        QCOMPARE(run.out, QStringLiteral("Brimstow 3.5\n"));
+        // The version project(VERSION) gives, as every other place shows it.
+        QCOMPARE(run.out, QStringLiteral("Brimstow " BRIMSTOW_VERSION "\n"));
         return;
     }
     QVERIFY(run.out.startsWith(QStringLiteral("Usage: brimstow [scan|find|clean] [options]\n")));
