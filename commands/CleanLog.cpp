@@ -41,6 +41,12 @@ void CleanLog::clean(const QString& simulatorFolder, const QString& backupFolder
            backupFolder.isEmpty() ? kNoBackup : folderText(backupFolder)});
 }
 
+QString oneField(QString text) {
+    return text.replace(kTab, QLatin1Char('?'))
+        .replace(QLatin1Char('\r'), QLatin1Char('?'))
+        .replace(QLatin1Char('\n'), QLatin1Char('?'));
+}
+
 void CleanLog::deleted(const QString& gaugeFile, qint64 bytes, const QString& backupCopy) {
     write({QStringLiteral("deleted"), gaugeFile, QString::number(bytes),
            backupCopy.isEmpty() ? kNoBackup : backupCopy});
@@ -56,13 +62,7 @@ void CleanLog::write(const QStringList& fields) {
         // The log is text for the user: a name whose bytes are not UTF-8 is
         // written as Brimstow shows it, its Windows-1252 reading, which the
         // case-blind lookup matches to the file again.
-        QString field = platform::fs::readableText(path);
-        // A tab or line end in a name would cut the line into other fields
-        // or lines; such a name is written with "?" in their place.
-        field.replace(kTab, QLatin1Char('?'))
-            .replace(QLatin1Char('\r'), QLatin1Char('?'))
-            .replace(QLatin1Char('\n'), QLatin1Char('?'));
-        line += kTab + field;
+        line += kTab + oneField(platform::fs::readableText(path));
     }
     file_.appendLine(line);
 }

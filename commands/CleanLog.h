@@ -19,6 +19,11 @@ namespace commands {
 
 QString cleanLogPath();
 
+// `text` as one field of a tab-separated line: a tab, CR or LF (a Linux file
+// name may hold them) each written as "?", so the line keeps its fields and
+// stays one line.
+QString oneField(QString text);
+
 // "2026-12-24T14:05:09+01:00": `when` in local time with its offset.
 QString logTime(const QDateTime& when);
 

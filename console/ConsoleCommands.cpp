@@ -4,6 +4,7 @@
 #include "Json.h"
 #include "Terminal.h"
 
+#include "commands/CleanLog.h"
 #include "commands/CleanPlan.h"
 #include "commands/Runs.h"
 #include "engine/EngineState.h"
@@ -126,9 +127,11 @@ int scan(const Settings& settings) {
                            : u'\n' + entries.join(QStringLiteral(",\n")) + QStringLiteral("\n  "),
                        QString::number(unusedBytes), jsonText(window.space()));
     } else {
+        // One line of four fields per gauge, whatever its file is named.
         for (const Gauge& gauge : gauges)
             out += (gauge.unused ? QStringLiteral("unused") : QStringLiteral("used")) + u'\t' +
-                   gauge.name + u'\t' + QString::number(gauge.bytes) + u'\t' + gauge.file + u'\n';
+                   commands::oneField(gauge.name) + u'\t' + QString::number(gauge.bytes) + u'\t' +
+                   commands::oneField(gauge.file) + u'\n';
         if (!window.space().isEmpty())
             out += window.space() + u'\n';
     }
@@ -212,7 +215,7 @@ int clean(const Settings& settings) {
     if (settings.dryRun) {
         QString out;
         for (const commands::CleanItem& item : items)
-            out += QStringLiteral("would delete\t") + item.source + u'\t' +
+            out += QStringLiteral("would delete\t") + commands::oneField(item.source) + u'\t' +
                    QString::number(item.bytes) + u'\n';
         if (!window.space().isEmpty())
             out += window.space() + u'\n';
@@ -236,7 +239,8 @@ int clean(const Settings& settings) {
     commands::runClean(window, items, simulatorPath(settings), settings.backup, {},
                        [&window](const commands::CleanItem& item) {
                            window.clearProgress();
-                           terminal::writeOut(QStringLiteral("deleted\t") + item.source + u'\t' +
+                           terminal::writeOut(QStringLiteral("deleted\t") +
+                                              commands::oneField(item.source) + u'\t' +
                                               QString::number(item.bytes) + u'\n');
                        });
     window.clearProgress();

@@ -208,6 +208,7 @@ private Q_SLOTS:
     void scanListsWhatTheWindowLists();
     void scanJson();
     void twinsAndOtherBytesAsTheWindowHasThem();
+    void namesHoldingSeparatorsStayOneLine();
     void panelCfgOnlyReadsOnlyPanelCfg();
     void simulatorFromThePrefixRegistry();
     void findTextJsonAndReport();
@@ -373,6 +374,42 @@ void CommandLineTest::twinsAndOtherBytesAsTheWindowHasThem() {
     char bytes[100];
     QCOMPARE(std::fread(bytes, 1, sizeof bytes, copy), size_t(70));
     std::fclose(copy);
+}
+
+// A Linux file name may hold a tab or a line end: each gauge stays one line
+// of its fields, the character written as "?" as CLEANLOG.TXT writes it.
+void CommandLineTest::namesHoldingSeparatorsStayOneLine() {
+    SimFixture sim;
+    sim.gauge("Cr\rName.gau", 3000);
+    sim.gauge("New\nLine.gau", 2000);
+    sim.gauge("Tab\tName.gau", 1000);
+    const QString gauges = sim.gauges() + "/";
+    const QString space = "Deleting unused gauges, you will free up to 5 Kb";
+
+    const Run scan = brimstow(QStringList{"scan"} + where(sim));
+    QCOMPARE(scan.code, 0);
+    QCOMPARE(scan.out.split('\n'),
+             QList<QByteArray>({"unused\tCR?NAME\t3000\t" + gauges.toUtf8() + "Cr?Name.gau",
+                                "unused\tNEW?LINE\t2000\t" + gauges.toUtf8() + "New?Line.gau",
+                                "unused\tTAB?NAME\t1000\t" + gauges.toUtf8() + "Tab?Name.gau",
+                                space.toUtf8(), ""}));
+
+    const QStringList files = {gauges + "Cr?Name.gau\t3000", gauges + "New?Line.gau\t2000",
+                               gauges + "Tab?Name.gau\t1000"};
+    const Run dryRun = brimstow(QStringList{"clean", "--dry-run"} + where(sim));
+    QCOMPARE(dryRun.code, 0);
+    QCOMPARE(dryRun.outText().split('\n'),
+             QStringList({"would delete\t" + files[0], "would delete\t" + files[1],
+                          "would delete\t" + files[2], space, ""}));
+
+    const Run clean = brimstow(QStringList{"clean", "--yes"} + where(sim));
+    QCOMPARE(clean.code, 0);
+    QCOMPARE(clean.outText().split('\n'),
+             QStringList({"deleted\t" + files[0], "deleted\t" + files[1], "deleted\t" + files[2],
+                          "Operation complete", ""}));
+    QCOMPARE(SimFixture::names(sim.gauges()), QStringList());
+    QCOMPARE(SimFixture::names(sim.backup()),
+             QStringList({"Cr\rName.gau", "New\nLine.gau", "Tab\tName.gau"}));
 }
 
 void CommandLineTest::panelCfgOnlyReadsOnlyPanelCfg() {
