@@ -15,6 +15,16 @@ inline char16_t upperUnit(char16_t u) {
 constexpr char16_t kGauge[] = u"GAUGE";
 constexpr int kGaugeLength = 5;
 
+// Whether "GAUGE" stands in `text` at `at`, in any letter case.
+bool upperMatchAt(QStringView text, qsizetype at) {
+    if (at + kGaugeLength > text.size())
+        return false;
+    for (qsizetype j = 0; j < kGaugeLength; ++j)
+        if (upperUnit(text[at + j].unicode()) != kGauge[j])
+            return false;
+    return true;
+}
+
 } // namespace
 
 void GaugeLineParser::begin(bool bFindMode) {
@@ -137,9 +147,11 @@ void GaugeLineParser::addToText(char16_t u) {
             return;
         }
     }
+    // The text is cut only when it is longer than what is kept: spaces or a
+    // find-mode "!" that come right after kept_ characters cut nothing.
     if (spaces_ > 0) {
-        const qsizetype room = kKept - text_.size();
-        if (spaces_ >= room) {
+        const qsizetype room = kept_ - text_.size();
+        if (spaces_ > room) {
             text_.append(QString(room, u' '));
             cut_ = full_ = true;
             return;
@@ -147,15 +159,15 @@ void GaugeLineParser::addToText(char16_t u) {
         text_.append(QString(spaces_, u' '));
         spaces_ = 0;
     }
-    if (text_.size() >= kKept) {
+    if (u == u'!' && findMode_) {
+        full_ = true; // find mode keeps the part before the first "!"
+        return;
+    }
+    if (text_.size() >= kept_) {
         cut_ = full_ = true;
         return;
     }
     if (u == u'!') {
-        if (findMode_) {
-            full_ = true; // find mode keeps the part before the first "!"
-            return;
-        }
         ends_.append(text_.size());
         text_.append(u'.');
         return;
@@ -169,12 +181,70 @@ bool GaugeLineParser::finish() {
     return !(apostrophe_ && !equalsFirst_);
 }
 
+bool GaugeLineParser::parseWhole(QStringView line, bool bFindMode) {
+    findMode_ = bFindMode;
+    cut_ = false;
+    ends_.resize(0);
+
+    // Only spaces lead; a tab makes the line no gauge line.
+    qsizetype start = 0;
+    while (start < line.size() && line[start] == u' ')
+        ++start;
+    const QStringView l = line.sliced(start);
+
+    // A gauge line, or one put out of use with an apostrophe.
+    bool gaugeLine = upperMatchAt(l, 0);
+    if (!gaugeLine && !l.isEmpty() && l[0] == u'\'') {
+        for (qsizetype i = 1; i + kGaugeLength <= l.size() && !gaugeLine; ++i)
+            gaugeLine = upperMatchAt(l, i);
+    }
+    if (!gaugeLine)
+        return false;
+
+    // Upper-casing never makes or removes "=", "," or "!", so the line gives
+    // the same positions as its upper-case form.
+    const qsizetype equals = l.indexOf(u'=');
+    const qsizetype comma = l.indexOf(u',');
+    if (comma < 0 || comma < equals)
+        return false;
+
+    qsizetype from = equals + 1;
+    qsizetype to = comma;
+    while (from < to && l[from] == u' ')
+        ++from;
+    while (to > from && l[to - 1] == u' ')
+        --to;
+    QStringView t = l.sliced(from, to - from);
+    if (bFindMode) {
+        const qsizetype bang = t.indexOf(u'!');
+        if (bang >= 0)
+            t = t.first(bang);
+    }
+    if (!t.isEmpty() && (t[0] == u'\'' || t[0] == u';'))
+        return false;
+    if (t.size() > kept_) {
+        t = t.first(kept_);
+        cut_ = true;
+    }
+
+    text_.resize(t.size());
+    QChar* out = text_.data();
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const char16_t u = t[i].unicode();
+        if (u == u'!') {
+            ends_.append(i);
+            out[i] = u'.';
+        } else {
+            out[i] = upperUnit(u);
+        }
+    }
+    return true;
+}
+
 QStringList GaugeLineNames(const QString& line, bool bFindMode) {
     GaugeLineParser parser;
-    parser.begin(bFindMode);
-    parser.feed(line);
     QStringList names;
-    if (parser.finish())
+    if (parser.parseWhole(line, bFindMode))
         VisitGaugeLineNames(parser, [&](QStringView name) { names.append(name.toString()); });
     return names;
 }

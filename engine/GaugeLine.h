@@ -13,9 +13,17 @@ namespace GauModule {
 // gauge text. Every name of up to kKept characters comes out exactly as from
 // the whole line; a longer one is kept to its first kKept characters, and
 // cut() says so.
+//
+// A line that is at hand whole (nearly every line of a panel file) is parsed
+// by parseWhole() instead, in one pass without a state per character, with
+// the same answer, cut included, as its pieces would give.
 class GaugeLineParser {
 public:
     static constexpr qsizetype kKept = qsizetype(1) << 20;
+
+    // `kept`: how many characters of gauge text are kept (kKept unless a
+    // test needs the cut near at hand).
+    explicit GaugeLineParser(qsizetype kept = kKept) : kept_(kept) {}
 
     void begin(bool bFindMode);
     void feed(QStringView piece);
@@ -25,6 +33,9 @@ public:
     // scan mode each "!" of it has become "." and the end of every name but
     // the last (the whole text) is where a "!" stood, listed in ends().
     bool finish();
+
+    // The same as begin(bFindMode), feed(line), finish(), for a whole line.
+    bool parseWhole(QStringView line, bool bFindMode);
 
     const QString& text() const { return text_; }
     const QList<qsizetype>& ends() const { return ends_; }
@@ -36,6 +47,7 @@ private:
     void addToText(char16_t u);
     void restartText();
 
+    qsizetype kept_;
     bool findMode_ = false;
     bool stopped_ = false;    // nothing further can change the answer
     bool leading_ = true;     // still in the leading spaces
@@ -48,7 +60,7 @@ private:
     bool rejected_ = false;    // "=" after the comma of a line with none before it
     bool textBad_ = false;     // the text begins with "'" or ";"
     bool started_ = false;     // a character other than a space is in the text
-    bool full_ = false;        // kKept reached, or find mode's "!" met
+    bool full_ = false;        // kept_ reached, or find mode's "!" met
     qsizetype spaces_ = 0;     // spaces after the text so far, kept only if more follows
     bool cut_ = false;
     QString text_;

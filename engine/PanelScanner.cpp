@@ -45,12 +45,24 @@ void readPanelFile(ScanRun& run, const QString& panelPath, bool bFindMode) {
     // ends with this position.
     int panel = -1;
     GaugeLineParser& parser = run.parser;
-    const std::function<void(QStringView)> feed = [&](QStringView piece) { parser.feed(piece); };
+    bool begun = false;
+    const std::function<void(QStringView)> feed = [&](QStringView piece) {
+        if (!begun) {
+            parser.begin(bFindMode);
+            begun = true;
+        }
+        parser.feed(piece);
+    };
     for (;;) {
-        parser.begin(bFindMode);
-        if (!reader.readLine(feed))
+        // A line comes whole unless it is too long to hold, and then in
+        // pieces; both give the same names.
+        QStringView line;
+        begun = false;
+        const fs::TextReader::Line got = reader.readLine(line, feed);
+        if (got == fs::TextReader::Line::End)
             break;
-        if (!parser.finish())
+        if (got == fs::TextReader::Line::Whole ? !parser.parseWhole(line, bFindMode)
+                                               : !begun || !parser.finish())
             continue;
         const qsizetype whole = parser.text().size();
         VisitGaugeLineNames(parser, [&](QStringView name) {

@@ -1,5 +1,6 @@
 // Feeds arbitrary panel lines to the gauge-line parser in both modes and checks
-// its answer against a direct reading of the gauge-line grammar.
+// its answer against a direct reading of the gauge-line grammar, and the line
+// parsed whole against the same line fed in pieces.
 #include "FuzzCheck.h"
 #include "engine/GaugeLine.h"
 #include "platform/core/Paths.h"
@@ -71,6 +72,14 @@ QStringList expectedNames(const QString& line, bool bFindMode) {
     return names;
 }
 
+// The names a parser's finished line yields, when `yields`.
+QStringList namesOf(const GauModule::GaugeLineParser& parser, bool yields) {
+    QStringList names;
+    if (yields)
+        GauModule::VisitGaugeLineNames(parser, [&](QStringView name) { names << name.toString(); });
+    return names;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -95,20 +104,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QStringList wantFind = expectedNames(line, true);
     FUZZ_CHECK(find == wantFind, QStringLiteral("find mode: ") + line, find, wantFind);
 
-    // The reader hands the line over in pieces: cut where the input says,
-    // the names are those of the whole line.
+    // The reader hands a line that is too long to hold over in pieces: cut
+    // where the input says, the names are those of the whole line. And with
+    // the gauge text kept short, so that inputs reach the cut, the pieces
+    // and the whole line cut the same text at the same place, and both say so.
     const qsizetype step = size > 0 ? qsizetype(data[size - 1] % 13) + 1 : 1;
+    const qsizetype shortKept = size > 1 ? qsizetype(data[size - 2] % 24) + 1 : 1;
     for (const bool bFindMode : {false, true}) {
-        GauModule::GaugeLineParser parser;
-        parser.begin(bFindMode);
-        for (qsizetype at = 0; at < line.size(); at += step)
-            parser.feed(QStringView(line).mid(at, step));
-        QStringList pieces;
-        if (parser.finish())
-            GauModule::VisitGaugeLineNames(parser,
-                                           [&](QStringView name) { pieces << name.toString(); });
-        const QStringList& whole = bFindMode ? find : scan;
-        FUZZ_CHECK(pieces == whole, QStringLiteral("in pieces: ") + line, pieces, whole);
+        for (const qsizetype kept : {GauModule::GaugeLineParser::kKept, shortKept}) {
+            GauModule::GaugeLineParser parser(kept);
+            parser.begin(bFindMode);
+            for (qsizetype at = 0; at < line.size(); at += step)
+                parser.feed(QStringView(line).mid(at, step));
+            const QStringList pieces = namesOf(parser, parser.finish());
+            GauModule::GaugeLineParser whole(kept);
+            const QStringList wholeNames = namesOf(whole, whole.parseWhole(line, bFindMode));
+            const QString what = QStringLiteral("kept %1, %2: ").arg(kept).arg(bFindMode);
+            FUZZ_CHECK(pieces == wholeNames, what + QStringLiteral("in pieces: ") + line, pieces,
+                       wholeNames);
+            FUZZ_CHECK(pieces.isEmpty() || parser.cut() == whole.cut(),
+                       what + QStringLiteral("cut: ") + line, pieces, wholeNames);
+            // The kept text is the start of the whole text, cut only when
+            // that is longer.
+            const QStringList& all = bFindMode ? find : scan;
+            if (!all.isEmpty()) {
+                const QString& full = all.last();
+                FUZZ_CHECK(whole.text() == full.left(kept) && whole.cut() == (full.size() > kept),
+                           what + QStringLiteral("kept: ") + line, {whole.text()}, {full});
+            }
+        }
     }
     return 0;
 }

@@ -208,6 +208,18 @@ public:
     // of the file. The views are valid during the call only.
     bool readLine(const std::function<void(QStringView piece)>& piece);
 
+    // How readLine(whole, piece) handed the next line over.
+    enum class Line { End, Whole, InPieces };
+    // A line of up to this many characters comes whole from readLine(whole,
+    // piece); a longer one comes in pieces.
+    static constexpr qsizetype kWholeLine = qsizetype(1) << 16;
+    // The next line, without a copy: Whole with `whole` viewing it in the
+    // reader's buffer (valid until the next read) when it is no longer than
+    // kWholeLine characters; else InPieces, the line handed to `piece` as
+    // readLine(piece) does, so that memory stays bounded for a line of any
+    // length. End at the end of the file.
+    Line readLine(QStringView& whole, const std::function<void(QStringView piece)>& piece);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d;

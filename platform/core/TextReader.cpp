@@ -269,4 +269,51 @@ bool TextReader::readLine(const std::function<void(QStringView)>& piece) {
     }
 }
 
+TextReader::Line TextReader::readLine(QStringView& whole,
+                                      const std::function<void(QStringView)>& piece) {
+    if (atEnd())
+        return Line::End;
+    // Where the search for the line end goes on, counted from the line's
+    // start: filling may move the line to the front of the buffer.
+    qsizetype searched = std::max(d->scan, d->pos) - d->pos;
+    for (;;) {
+        const QChar* data = d->buffer.constData();
+        const qsizetype size = d->buffer.size();
+        qsizetype i = d->pos + searched;
+        while (i < size && data[i] != QLatin1Char('\n') && data[i] != QLatin1Char('\r'))
+            ++i;
+        searched = i - d->pos;
+        if (searched > kWholeLine) {
+            // Too long to hold: it goes in pieces.
+            readLine(piece);
+            return Line::InPieces;
+        }
+        if (i < size) {
+            if (data[i] == QLatin1Char('\r') && i + 1 == size && !d->eof) {
+                // A CR at the end of what is read: an LF may follow.
+                d->fill();
+                continue;
+            }
+            qsizetype next = i + 1;
+            if (data[i] == QLatin1Char('\r') && next < size && data[next] == QLatin1Char('\n'))
+                ++next;
+            whole = QStringView(data + d->pos, i - d->pos);
+            d->pos = d->scan = next;
+            return Line::Whole;
+        }
+        if (!d->fill()) {
+            // The last line, without a line end, maybe with the replacement
+            // character that the end of the file gave.
+            const qsizetype end = d->buffer.size();
+            if (end - d->pos > kWholeLine) {
+                readLine(piece);
+                return Line::InPieces;
+            }
+            whole = QStringView(d->buffer.constData() + d->pos, end - d->pos);
+            d->pos = d->scan = end;
+            return Line::Whole;
+        }
+    }
+}
+
 } // namespace platform::fs

@@ -3,6 +3,30 @@
 #include <QtTest>
 
 using GauModule::GaugeLineNames;
+using GauModule::GaugeLineParser;
+
+namespace {
+
+QStringList namesOf(const GaugeLineParser& parser) {
+    QStringList names;
+    GauModule::VisitGaugeLineNames(parser, [&](QStringView name) { names << name.toString(); });
+    return names;
+}
+
+// Feeds `line` to `parser` in pieces of `size` characters.
+bool parseInPieces(GaugeLineParser& parser, QStringView line, bool findMode, qsizetype size) {
+    parser.begin(findMode);
+    for (qsizetype at = 0; at < line.size(); at += size)
+        parser.feed(line.mid(at, size));
+    return parser.finish();
+}
+
+QStringList namesInPieces(const QString& line, bool findMode, qsizetype size) {
+    GaugeLineParser parser;
+    return parseInPieces(parser, line, findMode, size) ? namesOf(parser) : QStringList();
+}
+
+} // namespace
 
 // The names one panel line yields in scan mode and in find mode.
 class TestGaugeLine : public QObject {
@@ -12,6 +36,8 @@ private Q_SLOTS:
     void namesInBothModes_data();
     void namesInBothModes();
     void piecesGiveTheNamesOfTheWholeLine();
+    void cutOnlyWhatIsLongerThanKept_data();
+    void cutOnlyWhatIsLongerThanKept();
 };
 
 void TestGaugeLine::namesInBothModes_data() {
@@ -165,6 +191,10 @@ void TestGaugeLine::namesInBothModes() {
     QFETCH(QStringList, find);
     QCOMPARE(GaugeLineNames(line, false), scan);
     QCOMPARE(GaugeLineNames(line, true), find);
+    // The same line handed over in pieces, as the reader gives one too long
+    // to hold whole.
+    QCOMPARE(namesInPieces(line, false, 7), scan);
+    QCOMPARE(namesInPieces(line, true, 7), find);
 }
 
 // The scanner feeds one parser the pieces the reader gives, line after
@@ -205,6 +235,49 @@ void TestGaugeLine::piecesGiveTheNamesOfTheWholeLine() {
     QVERIFY(parser.finish());
     QVERIFY(parser.cut());
     QCOMPARE(parser.text(), QString(kept, QLatin1Char('N')));
+}
+
+void TestGaugeLine::cutOnlyWhatIsLongerThanKept_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("findMode");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<bool>("cut");
+    // The parser keeps 4 characters of gauge text here.
+    QTest::newRow("exactly kept") << "gauge00=abcd,1" << false << QStringList{"ABCD"} << false;
+    QTest::newRow("one more") << "gauge00=abcde,1" << false << QStringList{"ABCD"} << true;
+    QTest::newRow("exactly kept, then trailing spaces")
+        << "gauge00=abcd   ,1" << false << QStringList{"ABCD"} << false;
+    QTest::newRow("find mode: exactly kept before the bang")
+        << "gauge00=abcd!x,1" << true << QStringList{"ABCD"} << false;
+    QTest::newRow("find mode: spaces up to kept before the bang")
+        << "gauge00=ab  !x,1" << true << QStringList{"AB  "} << false;
+    QTest::newRow("find mode: spaces beyond kept before the bang")
+        << "gauge00=ab   !x,1" << true << QStringList{"AB  "} << true;
+    QTest::newRow("scan mode: a bang right after kept")
+        << "gauge00=abcd!x,1" << false << QStringList{"ABCD"} << true;
+    QTest::newRow("scan mode: a bang as the last kept")
+        << "gauge00=abc!x,1" << false << QStringList{"ABC", "ABC."} << true;
+    QTest::newRow("inner spaces beyond kept")
+        << "gauge00=a    b,1" << false << QStringList{"A   "} << true;
+}
+
+// Where a long name is cut, and whether it counts as cut, is the same
+// whether the line comes whole or in pieces.
+void TestGaugeLine::cutOnlyWhatIsLongerThanKept() {
+    QFETCH(QString, line);
+    QFETCH(bool, findMode);
+    QFETCH(QStringList, names);
+    QFETCH(bool, cut);
+    GaugeLineParser whole(4);
+    QVERIFY(whole.parseWhole(line, findMode));
+    QCOMPARE(namesOf(whole), names);
+    QCOMPARE(whole.cut(), cut);
+    for (const qsizetype size : {1, 3, 100}) {
+        GaugeLineParser pieces(4);
+        QVERIFY(parseInPieces(pieces, line, findMode, size));
+        QCOMPARE(namesOf(pieces), names);
+        QCOMPARE(pieces.cut(), cut);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestGaugeLine)

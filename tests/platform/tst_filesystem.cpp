@@ -497,6 +497,10 @@ void TestFileSystem::textReader_data() {
     splitChar.append("\xc3\xa9\n");
     QTest::newRow("UTF-8 character across reads")
         << splitChar << QStringList{QString(65535, 'b') + e};
+    const qsizetype held = TextReader::kWholeLine;
+    QTest::newRow("longest line held whole, and one more")
+        << QByteArray(held, 'x') + "\r\n" + QByteArray(held + 1, 'y') + "\r\nz"
+        << QStringList{QString(held, 'x'), QString(held + 1, 'y'), "z"};
 }
 
 void TestFileSystem::textReader() {
@@ -514,6 +518,23 @@ void TestFileSystem::textReader() {
     QCOMPARE(got, lines);
     QCOMPARE(line, QString());
     QVERIFY(reader.atEnd());
+
+    // The same lines without a copy: whole when they are short enough to
+    // hold, else in pieces.
+    TextReader viewer(at("text.cfg"));
+    got.clear();
+    for (;;) {
+        QStringView whole;
+        QString pieces;
+        const TextReader::Line how =
+            viewer.readLine(whole, [&](QStringView piece) { pieces += piece; });
+        if (how == TextReader::Line::End)
+            break;
+        got.append(how == TextReader::Line::Whole ? whole.toString() : pieces);
+        QCOMPARE(how == TextReader::Line::Whole, got.last().size() <= TextReader::kWholeLine);
+    }
+    QCOMPARE(got, lines);
+    QVERIFY(viewer.atEnd());
 }
 
 void TestFileSystem::textReaderLongLine() {
