@@ -16,21 +16,12 @@ namespace {
 namespace fs = platform::fs;
 using platform::kSep;
 
-QString folderOf(const QString& path) {
-    const qsizetype cut = path.lastIndexOf(kSep);
-    return cut <= 0 ? path.left(cut + 1) : path.left(cut);
-}
-
-QString nameOf(const QString& path) {
-    return path.mid(path.lastIndexOf(kSep) + 1);
-}
-
 // Whether two existing files are one, however their folders are reached.
 bool sameFile(const QString& a, const QString& b) {
-    if (nameOf(a) != nameOf(b))
+    if (platform::namePart(a) != platform::namePart(b))
         return false;
-    const QString id = fs::folderIdentity(folderOf(a));
-    return !id.isEmpty() && id == fs::folderIdentity(folderOf(b));
+    const QString id = fs::folderIdentity(platform::folderPart(a));
+    return !id.isEmpty() && id == fs::folderIdentity(platform::folderPart(b));
 }
 
 // `wanted` with " (n)" before its extension: "A.GAU" -> "A (2).GAU".
@@ -128,7 +119,7 @@ QString wantedName(const QString& name, const QString& source, const QString& ba
     return backupFolder + kSep + name + QStringLiteral(".GAU");
 #else
     Q_UNUSED(name);
-    return backupFolder + kSep + nameOf(source);
+    return backupFolder + kSep + platform::namePart(source);
 #endif
 }
 
@@ -202,8 +193,8 @@ void backUpGauges(GauWindow& window, QList<CleanItem>& items) {
         if (item.backup.isEmpty())
             continue;
         window.setMsg(QStringLiteral("Saving gauge ") + item.name);
-        makeCopy(item, wantedName(item.name, item.source, folderOf(item.backup)),
-                 folderOf(item.backup));
+        makeCopy(item, wantedName(item.name, item.source, platform::folderPart(item.backup)),
+                 platform::folderPart(item.backup));
     }
 }
 

@@ -15,15 +15,6 @@ namespace {
 namespace fs = platform::fs;
 using platform::kSep;
 
-QString folderOf(const QString& path) {
-    const qsizetype cut = path.lastIndexOf(kSep);
-    return cut <= 0 ? path.left(cut + 1) : path.left(cut);
-}
-
-QString nameOf(const QString& path) {
-    return path.mid(path.lastIndexOf(kSep) + 1);
-}
-
 // What paths are compared by: each name in its reading, upper-cased, so a
 // path as the log writes it matches the same path as the system gives it.
 QString pathKey(const QString& path) {
@@ -103,12 +94,12 @@ RestoreTargets::RestoreTargets(const QString& simulatorPath) : simulatorPath_(si
 // another path than the one logged, and its name as it reads, exactly or
 // compared case-blind.
 QString RestoreTargets::key(const QString& path, bool exact) const {
-    const QString folder = folderOf(path);
+    const QString folder = platform::folderPart(path);
     auto found = identities_.find(folder);
     if (found == identities_.end())
         found = identities_.insert(folder, fs::folderIdentity(folder));
     const QString where = found->isEmpty() ? pathKey(folder) : *found;
-    const QString name = nameOf(path);
+    const QString name = platform::namePart(path);
     return where + QLatin1Char('\n') + (exact ? fs::readableName(name) : fs::nameKey(name));
 }
 
@@ -122,11 +113,12 @@ QString RestoreTargets::targetOf(const QString& backupCopy) const {
     if (logged.isEmpty())
         logged = caseBlind_.value(key(backupCopy, false));
     if (!logged.isEmpty() && pathKey(logged).startsWith(pathKey(simulatorPath_))) {
-        const QString folder = fs::resolvePath(folderOf(logged));
+        const QString folder = fs::resolvePath(platform::folderPart(logged));
         if (!folder.isEmpty())
-            return folder + kSep + nameOnDisk(nameOf(logged), nameOf(backupCopy));
+            return folder + kSep +
+                   nameOnDisk(platform::namePart(logged), platform::namePart(backupCopy));
     }
-    return gauges_ + kSep + nameOf(backupCopy);
+    return gauges_ + kSep + platform::namePart(backupCopy);
 }
 
 RestoreOutcome restoreCopies(const QStringList& backupCopies, const QString& simulatorPath) {
@@ -141,7 +133,7 @@ RestoreOutcome restoreCopies(const QStringList& backupCopies, const QString& sim
         const qint64 bytes = fs::fileLength(copy);
         // Looked up anew for each copy: the second version of one gauge
         // finds the first one put back in this run.
-        QString existing = installedAs(gaugeFolders, nameOf(target));
+        QString existing = installedAs(gaugeFolders, platform::namePart(target));
         if (existing.isEmpty() && fs::copyFileKeeping(copy, target)) {
             ++outcome.restored;
             log.restored(copy, bytes, target);
@@ -150,7 +142,7 @@ RestoreOutcome restoreCopies(const QStringList& backupCopies, const QString& sim
                 existing = fs::resolvePath(target);
             outcome.leftAlone.append(
                 QStringLiteral("%1 (%2 is installed)")
-                    .arg(platform::displayPath(nameOf(copy)),
+                    .arg(platform::displayPath(platform::namePart(copy)),
                          platform::displayPath(existing.isEmpty() ? target : existing)));
         }
     }

@@ -66,6 +66,18 @@ void splitLast(const QString& path, QString& folder, QString& name) {
     folder = path.left(end);
 }
 
+QString folderPart(const QString& path) {
+    QString folder, name;
+    splitLast(path, folder, name);
+    return folder;
+}
+
+QString namePart(const QString& path) {
+    QString folder, name;
+    splitLast(path, folder, name);
+    return name;
+}
+
 QString withTrailingSep(const QString& folder) {
     if (folder.endsWith(kSep))
         return folder;

@@ -50,5 +50,8 @@ QString joinPath(const QString& folder, const QString& name);
 // Splits a path at its last separator: `folder` keeps the root and loses its
 // trailing separators; `name` is "" when the path is a root.
 void splitLast(const QString& path, QString& folder, QString& name);
+// The folder and the name parts of splitLast, one at a time.
+QString folderPart(const QString& path);
+QString namePart(const QString& path);
 
 } // namespace platform
