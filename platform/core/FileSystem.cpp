@@ -83,7 +83,11 @@ QDateTime lastModified(const QString& path) {
 
 namespace {
 
-FileIdentity copyTo(const QString& from, const QString& to, bool exactName) {
+// The one copy: `replace` lets it take the place of an existing file;
+// without it the copy only ever takes a free name, and its final rename
+// fails rather than replace what appeared meanwhile (then false).
+bool copyTo(const QString& from, const QString& to, bool exactName, bool replace,
+            FileIdentity* copied) {
     const QString what = QStringLiteral("Cannot copy %1 to").arg(displayPath(from));
     const QString source = resolve(from);
     if (source.isEmpty())
@@ -91,48 +95,16 @@ FileIdentity copyTo(const QString& from, const QString& to, bool exactName) {
     Target target;
     if (const int err = locateTarget(to, target, exactName))
         throw Error::fromErrno(err, what, to);
+    if (target.exists && !replace)
+        return false;
     if (target.exists && target.isDir)
         throw Error::fromErrno(os::kIsFolder, what, to);
 
     const CopyFailure failure = g_copyFailure;
     g_copyFailure = CopyFailure{};
-    FileIdentity copied;
-    if (const int err = os::copyReplacing(source, target.folder, target.name, failure.bytes,
-                                          failure.err, true, &copied))
-        throw os::failure(err, what, to);
-    noteAdded(target.folder, target.name, false);
-    return copied;
-}
-
-} // namespace
-
-FileIdentity copyFile(const QString& from, const QString& to) {
-    return copyTo(from, to, false);
-}
-
-FileIdentity copyFileToExactName(const QString& from, const QString& to) {
-    return copyTo(from, to, true);
-}
-
-namespace {
-
-// A copy that only ever takes a free name: the final rename fails rather
-// than replace what appeared meanwhile.
-bool copyToFree(const QString& from, const QString& to, bool exactName, FileIdentity* copied) {
-    const QString what = QStringLiteral("Cannot copy %1 to").arg(displayPath(from));
-    const QString source = resolve(from);
-    if (source.isEmpty())
-        throw Error::fromErrno(os::kNotFound, what, to);
-    Target target;
-    if (const int err = locateTarget(to, target, exactName))
-        throw Error::fromErrno(err, what, to);
-    if (target.exists)
-        return false;
-    const CopyFailure failure = g_copyFailure;
-    g_copyFailure = CopyFailure{};
     const int err = os::copyReplacing(source, target.folder, target.name, failure.bytes,
-                                      failure.err, false, copied);
-    if (err == os::kExists)
+                                      failure.err, replace, copied);
+    if (err == os::kExists && !replace)
         return false;
     if (err != 0)
         throw os::failure(err, what, to);
@@ -142,12 +114,24 @@ bool copyToFree(const QString& from, const QString& to, bool exactName, FileIden
 
 } // namespace
 
+FileIdentity copyFile(const QString& from, const QString& to) {
+    FileIdentity copied;
+    copyTo(from, to, false, true, &copied);
+    return copied;
+}
+
+FileIdentity copyFileToExactName(const QString& from, const QString& to) {
+    FileIdentity copied;
+    copyTo(from, to, true, true, &copied);
+    return copied;
+}
+
 bool copyFileKeeping(const QString& from, const QString& to) {
-    return copyToFree(from, to, false, nullptr);
+    return copyTo(from, to, false, false, nullptr);
 }
 
 bool copyFileToFreeName(const QString& from, const QString& to, FileIdentity& copied) {
-    return copyToFree(from, to, true, &copied);
+    return copyTo(from, to, true, false, &copied);
 }
 
 void deleteFile(const QString& path) {
