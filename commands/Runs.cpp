@@ -23,6 +23,7 @@ int scanInstallation(GauWindow& window, const QString& simulatorPath,
     GauModule::LoadInstalledGauges(window, simulatorPath);
     const int unused = GauModule::MarkUnusedGauges(window, simulatorPath);
 
+    GauModule::ListGauges();
     GauModule::FillGaugeList(window);
     return unused;
 }

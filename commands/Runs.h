@@ -13,14 +13,15 @@
 namespace commands {
 
 // Rebuilds the tables, loads sysgau.txt, scans the panels, lists and marks
-// the installed gauges and fills the window's list. Returns the number of
-// unused gauges.
+// the installed gauges, makes GauModule::listedGauges and fills the window's
+// list from them. Returns the number of unused gauges.
 int scanInstallation(GauWindow& window, const QString& simulatorPath,
                      const std::function<void()>& repaint);
 
 // Rebuilds the tables of Find (the exclusion list stays as the last Scan
 // left it), scans the panels in find mode, lists the installed gauges and
-// fills colGauMissing. Returns the number of missing gauges.
+// fills colGauMissing and GauModule::missingGauges. Returns the number of
+// missing gauges.
 int findMissing(GauWindow& window, const QString& simulatorPath,
                 const std::function<void()>& repaint);
 

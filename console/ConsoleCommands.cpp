@@ -7,7 +7,6 @@
 #include "commands/CleanLog.h"
 #include "commands/CleanPlan.h"
 #include "commands/Runs.h"
-#include "engine/EngineState.h"
 #include "engine/GauModule.h"
 #include "platform/core/ErrorNumbers.h"
 #include "platform/core/FileSystem.h"
@@ -19,58 +18,43 @@ namespace console {
 namespace {
 
 namespace fs = platform::fs;
-using platform::kSep;
 
 const QString kNoUnused = QStringLiteral("There aren't gauges to remove...");
-const QString kSpacePrefix = QStringLiteral("Deleting unused gauges, you will free up to ");
 
 QString simulatorPath(const Settings& settings) {
     return platform::withTrailingSep(settings.simulator);
 }
 
 // Scan's steps as the window runs them; the progress line is gone after.
-void runScan(ConsoleWindow& window, const Settings& settings) {
+void runScan(const Settings& settings) {
+    ConsoleWindow window(settings.allPanels, terminal::stderrIsTerminal());
     commands::scanInstallation(window, simulatorPath(settings), [] {});
-    window.clearProgress();
 }
 
+// The file of a listed gauge on disk, and its length; a gauge gone since
+// the Scan listed it is the error that says so.
 struct Gauge {
-    QString name;
+    GauModule::ListedGauge row;
     QString file;
     qint64 bytes = 0;
-    bool unused = false;
 };
 
-// Every list item with its file on disk, in list order.
-QList<Gauge> listedGauges(const ConsoleWindow& window, const QString& simulator) {
+QList<Gauge> listedGauges(const QString& simulator) {
     QList<Gauge> gauges;
-    for (const ConsoleWindow::Item& item : window.items()) {
-        // Each item is its own file (twins are items of their own).
-        Gauge gauge{item.text, QString(), 0, item.checked};
-        if (!item.file.isEmpty()) {
-            gauge.file = fs::exactEntryPath(item.file, QStringLiteral("Cannot find"));
-        } else {
-            const QString path = commands::gaugeFilePath(simulator, item.text);
-            gauge.file = fs::resolvePath(path);
-            if (gauge.file.isEmpty())
+    gauges.reserve(GauModule::listedGauges.size());
+    for (const GauModule::ListedGauge& row : GauModule::listedGauges) {
+        QString file = row.file;
+        if (file.isEmpty()) {
+            const QString path = commands::gaugeFilePath(simulator, row.name);
+            file = fs::resolvePath(path);
+            if (file.isEmpty())
                 throw platform::Error::fromErrno(platform::errors::kNotFound,
                                                  QStringLiteral("Cannot find"), path);
         }
-        gauge.bytes = fs::fileLength(gauge.file);
-        gauges.append(gauge);
+        // A row the engine could not measure is measured again for the reason.
+        gauges.append({row, file, row.bytes >= 0 ? row.bytes : fs::fileLength(file)});
     }
     return gauges;
-}
-
-// Every panel file that names `gauge`, in the order found, as Find reports
-// panel paths.
-QStringList panelsNaming(const QHash<QString, int>& positions, const QString& gauge) {
-    QStringList panels;
-    const int k = positions.value(gauge, -1);
-    if (k >= 0 && k < GauModule::colGauPanels.size())
-        for (const int p : GauModule::colGauPanels[k])
-            panels.append(GauModule::colPanelFiles.value(p));
-    return panels;
 }
 
 // JSON carries text, not bytes: a name whose bytes are not UTF-8 is given in
@@ -86,10 +70,14 @@ QString jsonList(const QStringList& texts) {
     return u'[' + quoted.join(QStringLiteral(", ")) + u']';
 }
 
-// "48 Kb" of "Deleting unused gauges, you will free up to 48 Kb".
-QString amountOf(const QString& spaceText) {
-    return spaceText.startsWith(kSpacePrefix) ? spaceText.mid(kSpacePrefix.size())
-                                              : QStringLiteral("0 Kb");
+QString jsonBool(bool value) {
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// The entries of a JSON array, one a line, indented under its key.
+QString jsonEntries(const QStringList& entries) {
+    return entries.isEmpty() ? QString()
+                             : u'\n' + entries.join(QStringLiteral(",\n")) + QStringLiteral("\n  ");
 }
 
 bool answeredYes(const QString& answer) {
@@ -100,79 +88,64 @@ bool answeredYes(const QString& answer) {
 } // namespace
 
 int scan(const Settings& settings) {
-    ConsoleWindow window(settings.allPanels, terminal::stderrIsTerminal());
-    runScan(window, settings);
-    const QList<Gauge> gauges = listedGauges(window, simulatorPath(settings));
+    runScan(settings);
+    const QList<Gauge> gauges = listedGauges(simulatorPath(settings));
+    const QString space = GauModule::FormatSpaceEstimate(GauModule::unusedBytes);
 
     QString out;
     if (settings.json) {
-        qint64 unusedBytes = 0;
-        const QHash<QString, int> positions = GauModule::UsedNamePositions();
         QStringList entries;
-        for (const Gauge& gauge : gauges) {
-            if (gauge.unused)
-                unusedBytes += gauge.bytes;
+        for (const Gauge& gauge : gauges)
             entries.append(
                 QStringLiteral("    {\"name\": %1, \"file\": %2, \"bytes\": %3, \"unused\": %4, "
                                "\"panels\": %5}")
-                    .arg(jsonText(gauge.name), jsonText(gauge.file), QString::number(gauge.bytes),
-                         gauge.unused ? QStringLiteral("true") : QStringLiteral("false"),
-                         jsonList(panelsNaming(positions, gauge.name))));
-        }
+                    .arg(jsonText(gauge.row.name), jsonText(gauge.file),
+                         QString::number(gauge.bytes), jsonBool(gauge.row.unused),
+                         jsonList(GauModule::PanelFiles(gauge.row.panels))));
         out = QStringLiteral("{\n  \"simulator\": %1,\n  \"gauges\": [%2],\n  \"unused_bytes\": "
                              "%3,\n  \"space_text\": %4\n}\n")
-                  .arg(jsonText(settings.simulator),
-                       entries.isEmpty()
-                           ? QString()
-                           : u'\n' + entries.join(QStringLiteral(",\n")) + QStringLiteral("\n  "),
-                       QString::number(unusedBytes), jsonText(window.space()));
+                  .arg(jsonText(settings.simulator), jsonEntries(entries),
+                       QString::number(GauModule::unusedBytes), jsonText(space));
     } else {
         // One line of four fields per gauge, whatever its file is named.
         for (const Gauge& gauge : gauges)
-            out += (gauge.unused ? QStringLiteral("unused") : QStringLiteral("used")) + u'\t' +
-                   commands::oneField(gauge.name) + u'\t' + QString::number(gauge.bytes) + u'\t' +
-                   commands::oneField(gauge.file) + u'\n';
-        if (!window.space().isEmpty())
-            out += window.space() + u'\n';
+            out += (gauge.row.unused ? QStringLiteral("unused") : QStringLiteral("used")) + u'\t' +
+                   commands::oneField(gauge.row.name) + u'\t' + QString::number(gauge.bytes) +
+                   u'\t' + commands::oneField(gauge.file) + u'\n';
+        if (!space.isEmpty())
+            out += space + u'\n';
     }
     terminal::writeOut(out);
     return kDone;
 }
 
 int find(const Settings& settings) {
-    ConsoleWindow window(settings.allPanels, terminal::stderrIsTerminal());
     // Unlike the window's Find, which keeps the exclusion list of the last
     // Scan of the run, a command has no earlier Scan: it loads sysgau.txt
     // as Scan does.
     GauModule::ResetForScan();
     GauModule::LoadExclusionList();
-    const int count = commands::findMissing(window, simulatorPath(settings), [] {});
-    window.clearProgress();
-    const QStringList& lines = GauModule::colGauMissing;
+    int count = 0;
+    {
+        ConsoleWindow window(settings.allPanels, terminal::stderrIsTerminal());
+        count = commands::findMissing(window, simulatorPath(settings), [] {});
+    }
 
     if (settings.json) {
-        // The report lines are made in the order of the names the panels
-        // use, each from its name and first panel: walking both in step
-        // gives every line back its two parts.
+        // Every panel naming each gauge; "panel" is the first, the one the
+        // report names.
         QStringList entries;
-        qsizetype next = 0;
-        for (qsizetype k = 0; k < GauModule::colGauUsed.size() && next < lines.size(); ++k) {
-            const QString name = GauModule::detail::trimSpaces(GauModule::colGauUsed[k]);
-            const QString& panel = GauModule::colGauPanel[k];
-            if (lines[next] != name + QStringLiteral(" [") + panel + u']')
-                continue;
-            entries.append(QStringLiteral("    {\"name\": %1, \"panel\": %2}")
-                               .arg(jsonText(name), jsonText(panel)));
-            ++next;
+        for (const GauModule::MissingGauge& gauge : GauModule::missingGauges) {
+            const QStringList panels = GauModule::PanelFiles(gauge.panels);
+            entries.append(
+                QStringLiteral("    {\"name\": %1, \"cut\": %2, \"panel\": %3, \"panels\": %4}")
+                    .arg(jsonText(gauge.name), jsonBool(gauge.cut), jsonText(panels.value(0)),
+                         jsonList(panels)));
         }
-        terminal::writeOut(
-            QStringLiteral("{\n  \"missing\": [%1]\n}\n")
-                .arg(entries.isEmpty()
-                         ? QString()
-                         : u'\n' + entries.join(QStringLiteral(",\n")) + QStringLiteral("\n  ")));
+        terminal::writeOut(QStringLiteral("{\n  \"missing\": [%1]\n}\n").arg(jsonEntries(entries)));
     } else {
         QString out;
-        for (const QString& line : lines)
+        for (const QString& line : GauModule::colGauMissing)
             out += line + u'\n';
         terminal::writeOut(out);
         if (count == 0)
@@ -182,7 +155,7 @@ int find(const Settings& settings) {
     if (settings.write) {
         // An empty list is written too: a report left from an earlier Find
         // would name gauges that are no longer missing.
-        commands::writeMissingReport(lines);
+        commands::writeMissingReport(GauModule::colGauMissing);
         terminal::writeErr(commands::missingReportWrittenText() + u'\n');
     }
     return kDone;
@@ -197,13 +170,13 @@ int clean(const Settings& settings) {
         return kUsage;
     }
 
-    ConsoleWindow window(settings.allPanels, terminal::stderrIsTerminal());
-    runScan(window, settings);
+    runScan(settings);
 
+    // The gauges the window's list would check.
     QList<commands::CheckedGauge> checked;
-    for (const ConsoleWindow::Item& item : window.items())
-        if (item.checked)
-            checked.append({item.text, item.file});
+    for (const GauModule::ListedGauge& gauge : GauModule::listedGauges)
+        if (gauge.unused)
+            checked.append({gauge.name, gauge.file});
     const QList<commands::CleanItem> items =
         commands::planClean(checked, simulatorPath(settings), settings.backup);
 
@@ -217,8 +190,9 @@ int clean(const Settings& settings) {
         for (const commands::CleanItem& item : items)
             out += QStringLiteral("would delete\t") + commands::oneField(item.source) + u'\t' +
                    QString::number(item.bytes) + u'\n';
-        if (!window.space().isEmpty())
-            out += window.space() + u'\n';
+        const QString space = GauModule::FormatSpaceEstimate(GauModule::unusedBytes);
+        if (!space.isEmpty())
+            out += space + u'\n';
         terminal::writeOut(out);
         return kDone;
     }
@@ -228,7 +202,7 @@ int clean(const Settings& settings) {
         terminal::writeErr(QStringLiteral("Delete %1 %2 (%3)? [y/N] ")
                                .arg(n)
                                .arg(n == 1 ? QStringLiteral("gauge") : QStringLiteral("gauges"),
-                                    amountOf(window.space())));
+                                    GauModule::FormatAmount(commands::totalBytes(items))));
         QString answer;
         if (!terminal::readLine(answer) || !answeredYes(answer)) {
             terminal::writeOut(QStringLiteral("Nothing deleted.\n"));
@@ -236,6 +210,7 @@ int clean(const Settings& settings) {
         }
     }
 
+    ConsoleWindow window(settings.allPanels, terminal::stderrIsTerminal());
     commands::runClean(window, items, simulatorPath(settings), settings.backup, {},
                        [&window](const commands::CleanItem& item) {
                            window.clearProgress();

@@ -32,23 +32,9 @@ void ConsoleWindow::setMsgBottom(const QString& text) {
     showPending(changed);
 }
 
-void ConsoleWindow::setSpace(const QString& text) {
-    space_ = text;
-}
-
 void ConsoleWindow::flush() {
     if (pending_)
         showPending(true);
-}
-
-void ConsoleWindow::setListItemChecked(int index, bool checked) {
-    if (index >= 0 && index < items_.size())
-        items_[index].checked = checked;
-}
-
-void ConsoleWindow::setListItemFile(int index, const QString& path) {
-    if (index >= 0 && index < items_.size())
-        items_[index].file = path;
 }
 
 void ConsoleWindow::clearProgress() {

@@ -16,6 +16,8 @@ namespace GauModule::detail {
 inline QString inventoryPath;
 // The GAUGES folders that inventory listed, each with its trailing separator.
 inline QStringList inventoryFolders;
+// The file length MarkUnusedGauges measured for slot i of cGau, or -1.
+inline QList<qint64> measuredBytes;
 
 // The work of the engine's searches and sorts, counted so that tests can
 // bound it by the size of their input instead of by a clock: the characters

@@ -17,6 +17,9 @@ void resetInstalledGauges() {
     cGauFile = QStringList(nGauMax + 1);
     detail::inventoryPath.clear();
     detail::inventoryFolders.clear();
+    detail::measuredBytes.clear();
+    listedGauges.clear();
+    unusedBytes = 0;
 }
 } // namespace
 
@@ -36,6 +39,7 @@ void ResetForFind() {
     colGauUsed.clear();
     detail::cutNames.clear();
     colGauMissing.clear();
+    missingGauges.clear();
     colGauPanel.clear();
     colPanelFiles.clear();
     colGauPanels.clear();

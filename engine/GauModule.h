@@ -42,6 +42,28 @@ inline QList<QList<int>> colGauPanels;
 inline QStringList colGauMissing; // report lines of the latest Find
 inline bool bFillingList = false;
 
+// What Scan and Find found, as values beside the tables above, for every
+// front alike: the window's list, the command line and the tests read these
+// and never a text that another front shows.
+
+// One gauge of the list, in list order (slot i of cGau is row i - 1).
+struct ListedGauge {
+    QString name;        // upper case, without the unused marker
+    QString file;        // its own file as the inventory listed it; "" if it listed none
+    qint64 bytes = -1;   // the length of that file; -1 when it could not be measured
+    bool unused = false; // no panel uses it and the exclusion list does not name it
+    QList<int> panels;   // positions in colPanelFiles of every panel file naming it
+};
+// A gauge that panels name and that is not installed, in colGauUsed order.
+struct MissingGauge {
+    QString name;      // as the report names it: leading and trailing spaces removed
+    bool cut = false;  // the panel line named more than the scanner keeps
+    QList<int> panels; // positions in colPanelFiles of every panel file naming it
+};
+inline QList<ListedGauge> listedGauges;   // made by ListGauges
+inline qint64 unusedBytes = 0;            // the byte total of MarkUnusedGauges
+inline QList<MissingGauge> missingGauges; // parallel to colGauMissing
+
 // Every step below runs on the caller's thread, uses the tables above as
 // its only memory from step to step, and talks to the window only through
 // the GauWindow calls it names. "Throws platform::Error" means a file or
@@ -51,11 +73,12 @@ inline bool bFillingList = false;
 
 // Table resets, each the first step of its command.
 // ResetForScan empties cGau, cGauFile (30000 empty slots, nGau = 0), the
-// col* tables and the exclusion list (cSysGau = two empty slots, nSysGau =
-// 0), and forgets the GAUGES folders of the last inventory.
+// col* tables, listedGauges, unusedBytes and the exclusion list (cSysGau =
+// two empty slots, nSysGau = 0), and forgets the GAUGES folders of the last
+// inventory.
 void ResetForScan();
-// ResetForFind empties the same tables and colGauMissing, but keeps the
-// exclusion list as the last Scan (or none) left it.
+// ResetForFind empties the same tables, colGauMissing and missingGauges, but
+// keeps the exclusion list as the last Scan (or none) left it.
 void ResetForFind();
 
 // Ascending (or descending) ordinal sort of slots nLow..nHigh of `items`;
@@ -118,32 +141,42 @@ QStringList TopFolders(const QString& simulatorPath, const QString& upperName);
 // platform::Error naming a GAUGES folder that cannot be listed.
 void LoadInstalledGauges(GauWindow& window, const QString& simulatorPath);
 // Marks with a "*" prefix every cGau slot whose name neither cSysGau nor
-// colGauUsed holds, sets nGauUnused, and shows on setSpace the disk space
-// those files take (FormatSpaceEstimate). Window: setMsg and yield per
+// colGauUsed holds, sets nGauUnused and unusedBytes (the length of those
+// files), and shows that total on setSpace (FormatSpaceEstimate). Window: setMsg and yield per
 // gauge, setMsgBottom when the percentage changes, then both cleared and a
 // flush. Returns nGauUnused. Throws platform::Error when an unused gauge's
 // file cannot be measured; throws Stopped.
 int MarkUnusedGauges(GauWindow& window, const QString& simulatorPath);
-// "Deleting unused gauges, you will free up to N Mb" (or "Kb"), or "" for
-// no bytes.
+// "Deleting unused gauges, you will free up to " + FormatAmount(totalBytes),
+// or "" for no bytes.
 QString FormatSpaceEstimate(qint64 totalBytes);
-// Puts cGau slots 1..nGau in the window's list, in order, without the "*"
-// prefix, checks the unused ones, gives each item its file and its tip
-// (DescribeGauge), and enables Clean when any is unused. bFillingList is
-// raised before the first check mark, and lowered at the end only when
-// some gauge is unused. Window: setMsg, hideList, clearList, addListItem,
-// setListItemChecked, setListItemFile, setListItemDescription, showList,
-// setCleanEnabled, flush. Reads the tables, writes none but bFillingList;
-// a gauge gone since the inventory gets a tip without a size, not an error.
+// "N Mb" above 1024000 bytes, else "N Kb" (so 0 bytes is "0 Kb").
+QString FormatAmount(qint64 totalBytes);
+// Makes listedGauges from cGau slots 1..nGau, cGauFile and colGauPanels:
+// one row per slot, in order, each file measured once (a gauge that
+// MarkUnusedGauges measured is not measured again; one gone since the
+// inventory gets -1, not an error). No window calls; writes listedGauges
+// only.
+void ListGauges();
+// Puts listedGauges in the window's list, in order, checks the unused ones,
+// gives each item its file and its tip (DescribeGauge), and enables Clean
+// when nGauUnused is above 0. bFillingList is raised before the first check
+// mark, and lowered at the end only when some gauge is unused. Window:
+// setMsg, hideList, clearList, addListItem, setListItemChecked,
+// setListItemFile, setListItemDescription, showList, setCleanEnabled, flush.
+// Writes no table but bFillingList.
 void FillGaugeList(GauWindow& window);
 // Appends to colGauMissing "<name> [<panel file>]" for every colGauUsed name
-// that is not installed, in colGauUsed order. A referenced name counts as
-// installed when cGau holds it or when a GAUGES folder the latest
-// LoadInstalledGauges listed holds NAME.CAB (any letter case) at its top
-// level; a name holding a separator matches neither. Window: setMsg per
-// name; then setSpace(""), setCleanEnabled(false), both messages cleared
-// and a flush. Returns the number of lines added.
+// that is not installed, in colGauUsed order, and the same gauge as a value
+// to missingGauges. A referenced name counts as installed when cGau holds it
+// or when a GAUGES folder the latest LoadInstalledGauges listed holds
+// NAME.CAB (any letter case) at its top level; a name holding a separator
+// matches neither. Window: setMsg per name; then setSpace(""),
+// setCleanEnabled(false), both messages cleared and a flush. Returns the
+// number of lines added.
 int FindMissingGauges(GauWindow& window);
+// The panel files at `positions` in colPanelFiles, in that order.
+QStringList PanelFiles(const QList<int>& positions);
 
 // The position in colGauUsed of each recorded name.
 QHash<QString, int> UsedNamePositions();

@@ -10,21 +10,19 @@ namespace {
 
 constexpr int kPanelsShown = 10;
 
-// The tool tip of the gauge in slot i, whose item text is `name`: its own
-// file as the latest inventory listed it.
-QString describeItem(const QHash<QString, int>& positions, int i, const QString& name) {
-    const QString path = detail::gaugeFile(i, detail::inventoryPath);
-    QString fileName = platform::fs::readableName(path.mid(path.lastIndexOf(platform::kSep) + 1));
-    qint64 bytes = -1;
+// The length of slot i's own file: the one MarkUnusedGauges measured, else
+// measured now; -1 when there is none to measure.
+qint64 measure(int i) {
+    if (i < detail::measuredBytes.size() && detail::measuredBytes[i] >= 0)
+        return detail::measuredBytes[i];
+    if (cGauFile.value(i).isEmpty() && detail::inventoryPath.isEmpty())
+        return -1;
     try {
-        bytes = detail::gaugeFileLength(i, detail::inventoryPath);
+        return detail::gaugeFileLength(i, detail::inventoryPath);
     } catch (const platform::Error&) {
-        // Gone since it was listed: the tip names it without a size.
+        // Gone since it was listed: the row keeps no size.
+        return -1;
     }
-    const int k = positions.value(name, -1);
-    static const QList<int> none;
-    return DescribeGauge(fileName, bytes,
-                         k >= 0 && k < colGauPanels.size() ? colGauPanels[k] : none);
 }
 
 } // namespace
@@ -57,30 +55,47 @@ int PanelCountOf(const QHash<QString, int>& positions, const QString& name) {
     return k >= 0 && k < colGauPanels.size() ? int(colGauPanels[k].size()) : 0;
 }
 
+void ListGauges() {
+    const QHash<QString, int> positions = UsedNamePositions();
+    // The lookups stay in the one listing of GAUGES.
+    platform::fs::RunCache cache;
+    listedGauges.clear();
+    listedGauges.reserve(nGau);
+    for (int i = 1; i <= nGau; ++i) {
+        const QString& entry = cGau[i];
+        ListedGauge gauge;
+        gauge.unused = entry.startsWith(u'*');
+        gauge.name = gauge.unused ? entry.mid(1) : entry;
+        gauge.file = cGauFile.value(i);
+        gauge.bytes = measure(i);
+        const int k = positions.value(gauge.name, -1);
+        if (k >= 0 && k < colGauPanels.size())
+            gauge.panels = colGauPanels[k];
+        listedGauges.append(gauge);
+    }
+}
+
 void FillGaugeList(GauWindow& window) {
     window.setMsg(QStringLiteral("Refreshing gauge list... please wait"));
     window.hideList();
     window.clearList();
 
-    const QHash<QString, int> positions = UsedNamePositions();
-    // The file lookups of the tips stay in the one listing of GAUGES.
-    platform::fs::RunCache cache;
-
     // Raised before the first check mark is set, so that the selection
     // handler takes none of them for a user's click.
     bFillingList = true;
-    for (int i = 1; i <= nGau; ++i) {
-        const QString& entry = cGau[i];
-        const bool unused = entry.startsWith(u'*');
-        const QString name = unused ? entry.mid(1) : entry;
-        window.addListItem(name);
+    for (const ListedGauge& gauge : listedGauges) {
+        window.addListItem(gauge.name);
         const int index = window.listCount() - 1;
-        if (unused)
+        if (gauge.unused)
             window.setListItemChecked(index, true);
-        if (!cGauFile.value(i).isEmpty())
-            window.setListItemFile(index, cGauFile[i]);
-        if (!detail::inventoryPath.isEmpty())
-            window.setListItemDescription(index, describeItem(positions, i, name));
+        if (!gauge.file.isEmpty())
+            window.setListItemFile(index, gauge.file);
+        if (!detail::inventoryPath.isEmpty()) {
+            const QString file = gauge.file.isEmpty() ? gauge.name + QStringLiteral(".GAU")
+                                                      : platform::namePart(gauge.file);
+            window.setListItemDescription(
+                index, DescribeGauge(platform::fs::readableName(file), gauge.bytes, gauge.panels));
+        }
     }
     // With nothing marked unused the flag stays raised until the next fill.
     if (nGauUnused > 0) {
@@ -92,6 +107,14 @@ void FillGaugeList(GauWindow& window) {
     window.setMsg(QString());
     window.setMsgBottom(QString());
     window.flush();
+}
+
+QStringList PanelFiles(const QList<int>& positions) {
+    QStringList files;
+    files.reserve(positions.size());
+    for (const int p : positions)
+        files.append(colPanelFiles.value(p));
+    return files;
 }
 
 } // namespace GauModule

@@ -42,6 +42,8 @@ int MarkUnusedGauges(GauWindow& window, const QString& simulatorPath) {
     int lastShown = -1;
     nGauUnused = 0;
     qint64 totalBytes = 0;
+    // What ListGauges then takes instead of measuring the file again.
+    detail::measuredBytes = QList<qint64>(nGau + 1, -1);
 
     const int n = nGau;
     for (int i = 1; i <= n; ++i) {
@@ -62,12 +64,15 @@ int MarkUnusedGauges(GauWindow& window, const QString& simulatorPath) {
                 return CompareForSort(a, b, false);
             });
         if (!isKnown) {
-            totalBytes += detail::gaugeFileLength(i, simulatorPath);
+            const qint64 bytes = detail::gaugeFileLength(i, simulatorPath);
+            detail::measuredBytes[i] = bytes;
+            totalBytes += bytes;
             cGau[i] = QLatin1Char('*') + name;
             ++nGauUnused;
         }
     }
 
+    unusedBytes = totalBytes;
     window.setSpace(FormatSpaceEstimate(totalBytes));
     window.setMsg(QString());
     window.setMsgBottom(QString());
@@ -78,11 +83,15 @@ int MarkUnusedGauges(GauWindow& window, const QString& simulatorPath) {
 QString FormatSpaceEstimate(qint64 totalBytes) {
     if (totalBytes <= 0)
         return QString();
-    const QString prefix = QStringLiteral("Deleting unused gauges, you will free up to ");
+    return QStringLiteral("Deleting unused gauges, you will free up to ") +
+           FormatAmount(totalBytes);
+}
+
+QString FormatAmount(qint64 totalBytes) {
     // One "Mb" here is 1000 Kb of 1024 bytes.
     if (totalBytes > 1024000)
-        return prefix + QString::number(totalBytes / 1024000) + QStringLiteral(" Mb");
-    return prefix + QString::number(totalBytes / 1024) + QStringLiteral(" Kb");
+        return QString::number(totalBytes / 1024000) + QStringLiteral(" Mb");
+    return QString::number(totalBytes / 1024) + QStringLiteral(" Kb");
 }
 
 } // namespace GauModule

@@ -35,6 +35,7 @@ int FindMissingGauges(GauWindow& window) {
     // matches no file of either kind.
     const detail::NameSet installed = detail::setOfSlots(cGau, detail::filledSlots(cGau, nGau));
     const detail::NameSet cabinets = cabinetGauges();
+    static const QList<int> none;
 
     for (int k = 0; k < n; ++k) {
         const QString& name = colGauUsed[k];
@@ -43,12 +44,14 @@ int FindMissingGauges(GauWindow& window) {
         if (!found) {
             // A name the scanner kept cut says so: no gauge of that name can
             // exist, and the report shows only its beginning.
+            const MissingGauge gauge{detail::trimSpaces(name), detail::cutNames.contains(name),
+                                     k < colGauPanels.size() ? colGauPanels[k] : none};
             const QString cut =
-                detail::cutNames.contains(name)
-                    ? QStringLiteral(" (cut after %1 characters)").arg(GaugeLineParser::kKept)
-                    : QString();
-            colGauMissing.append(detail::trimSpaces(name) + cut + QStringLiteral(" [") +
-                                 colGauPanel[k] + QStringLiteral("]"));
+                gauge.cut ? QStringLiteral(" (cut after %1 characters)").arg(GaugeLineParser::kKept)
+                          : QString();
+            colGauMissing.append(gauge.name + cut + QStringLiteral(" [") + colGauPanel[k] +
+                                 QStringLiteral("]"));
+            missingGauges.append(gauge);
             ++count;
         }
     }

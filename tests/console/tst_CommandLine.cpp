@@ -1,6 +1,7 @@
 #include "../commands/CommandFixture.h"
 
 #include "engine/GauModule.h"
+#include "engine/GaugeLine.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
 #include "tests/support/TestFiles.h"
@@ -212,6 +213,7 @@ private Q_SLOTS:
     void panelCfgOnlyReadsOnlyPanelCfg();
     void simulatorFromThePrefixRegistry();
     void findTextJsonAndReport();
+    void findJsonKeepsEveryGaugeAndPanel();
     void cleanDryRunChangesNothing();
     void cleanYesBacksUpThenDeletes_data();
     void cleanYesBacksUpThenDeletes();
@@ -476,6 +478,42 @@ void CommandLineTest::findTextJsonAndReport() {
     QCOMPARE(none.out, QByteArray());
     QVERIFY(none.err.contains("There aren't missing gauges"));
     QCOMPARE(SimFixture::readFile(sim.program() + "/MISSINGGAUGES.TXT"), QByteArray());
+}
+
+// The JSON is made from the gauges Find found, not from its report lines:
+// a gauge whose report line has more words than "NAME [PANEL]" (a name cut
+// by the scanner) is listed too, with every panel that names it.
+void CommandLineTest::findJsonKeepsEveryGaugeAndPanel() {
+    SimFixture sim;
+    sim.panel("A1/panel/panel.cfg", {"Shared!One"});
+    sim.panel("A2/panel/panel.cfg", {"Shared!Two", "Other"});
+    const QString huge(GauModule::GaugeLineParser::kKept + 10, u'H');
+    sim.panel("A3/panel/panel.cfg", {huge});
+    sim.gauge("Other.gau", 10);
+
+    const Run text = brimstow(QStringList{"find"} + where(sim));
+    QCOMPARE(text.code, 0);
+    const QStringList lines = text.lines();
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines[1].contains(" (cut after "));
+
+    const Run json = brimstow(QStringList{"find", "--json"} + where(sim));
+    QCOMPARE(json.code, 0);
+    const QJsonArray missing = QJsonDocument::fromJson(json.out).object()["missing"].toArray();
+    QCOMPARE(missing.size(), 2);
+    const QJsonObject shared = missing[0].toObject();
+    QCOMPARE(shared["name"].toString(), "SHARED");
+    QCOMPARE(shared["cut"].toBool(), false);
+    const QJsonArray panels = shared["panels"].toArray();
+    QCOMPARE(panels.size(), 2);
+    QVERIFY(panels[0].toString().endsWith("A1/panel/panel.cfg"));
+    QVERIFY(panels[1].toString().endsWith("A2/panel/panel.cfg"));
+    QCOMPARE(shared["panel"].toString(), panels[0].toString());
+    QVERIFY(lines[0].endsWith(" [" + panels[0].toString() + "]"));
+    const QJsonObject cut = missing[1].toObject();
+    QCOMPARE(cut["name"].toString(), huge.left(GauModule::GaugeLineParser::kKept));
+    QCOMPARE(cut["cut"].toBool(), true);
+    QCOMPARE(cut["panels"].toArray().size(), 1);
 }
 
 void CommandLineTest::cleanDryRunChangesNothing() {

@@ -407,6 +407,7 @@ void TestScanner::scanEndToEnd() {
     LoadInstalledGauges(window, sim);
     QCOMPARE(cGau.mid(0, nGau + 1), (QStringList{"", "CESSNA", "OLD_RADIO"}));
     QCOMPARE(MarkUnusedGauges(window, sim), 1);
+    ListGauges();
     FillGaugeList(window);
 
     QStringList labels;
@@ -427,6 +428,22 @@ void TestScanner::scanEndToEnd() {
     QCOMPARE(window.checked, (QList<bool>{false, true}));
     QCOMPARE(window.count(QStringLiteral("clean:1")), 1);
     QCOMPARE(bFillingList, false);
+
+    // The same results as values: a row per item, each file measured.
+    QCOMPARE(listedGauges.size(), 2);
+    const ListedGauge& used = listedGauges[0];
+    QCOMPARE(used.name, QStringLiteral("CESSNA"));
+    QCOMPARE(used.file, gauges + QStringLiteral("Cessna.gau"));
+    QCOMPARE(used.bytes, 1234);
+    QCOMPARE(used.unused, false);
+    QCOMPARE(PanelFiles(used.panels), QStringList{aircraft + "C172/Panel/panel.cfg"});
+    const ListedGauge& unused = listedGauges[1];
+    QCOMPARE(unused.name, QStringLiteral("OLD_RADIO"));
+    QCOMPARE(unused.file, gauges + QStringLiteral("Old_Radio.gau"));
+    QCOMPARE(unused.bytes, 50000);
+    QCOMPARE(unused.unused, true);
+    QVERIFY(unused.panels.isEmpty());
+    QCOMPARE(unusedBytes, 50000);
 }
 
 // Find after that Scan: the exclusion list of the Scan stays in force, a
@@ -449,6 +466,13 @@ void TestScanner::findEndToEnd() {
     // B747 lists before BARON: LOST is met there first.
     QCOMPARE(colGauMissing, (QStringList{"LOST [" + aircraft + "B747/panel/panel.cfg]",
                                          "GONE [" + aircraft + "Baron/panel/panel.cfg]"}));
+    // The report keeps the first panel; the values keep every one.
+    QCOMPARE(missingGauges.size(), 2);
+    QCOMPARE(missingGauges[0].name, QStringLiteral("LOST"));
+    QCOMPARE(PanelFiles(missingGauges[0].panels),
+             (QStringList{aircraft + "B747/panel/panel.cfg", aircraft + "Baron/panel/panel.cfg"}));
+    QCOMPARE(missingGauges[1].name, QStringLiteral("GONE"));
+    QCOMPARE(PanelFiles(missingGauges[1].panels), QStringList{aircraft + "Baron/panel/panel.cfg"});
 }
 
 void TestScanner::cleanup() {

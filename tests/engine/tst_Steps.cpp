@@ -441,6 +441,7 @@ void TestSteps::fillChecksUnusedGaugesAndEnablesClean() {
     Recorder window;
     QList<bool> flagAtCheck;
     window.onCheck = [&](int) { flagAtCheck << bFillingList; };
+    ListGauges();
     FillGaugeList(window);
 
     QCOMPARE(window.log, (QStringList{"msg:Refreshing gauge list... please wait", "hide", "clear",
@@ -458,6 +459,7 @@ void TestSteps::fillWithoutUnusedGaugesKeepsFlagRaised() {
     cGau[2] = QStringLiteral("OLD_RADIO");
     nGau = 2;
     Recorder window;
+    ListGauges();
     FillGaugeList(window);
     QCOMPARE(window.items, (QStringList{"CESSNA", "OLD_RADIO"}));
     QCOMPARE(window.checked, (QList<bool>{false, false}));
@@ -466,10 +468,12 @@ void TestSteps::fillWithoutUnusedGaugesKeepsFlagRaised() {
 
     // It stays raised until a fill with unused gauges.
     Recorder again;
+    ListGauges();
     FillGaugeList(again);
     QCOMPARE(bFillingList, true);
     cGau[2] = QStringLiteral("*OLD_RADIO");
     nGauUnused = 1;
+    ListGauges();
     FillGaugeList(again);
     QCOMPARE(bFillingList, false);
 }
@@ -478,6 +482,7 @@ void TestSteps::fillOfAnEmptyTable() {
     Recorder window;
     window.items << QStringLiteral("left over");
     window.checked << true;
+    ListGauges();
     FillGaugeList(window);
     QVERIFY(window.items.isEmpty());
     QCOMPARE(window.log, (QStringList{"msg:Refreshing gauge list... please wait", "hide", "clear",

@@ -24,6 +24,7 @@ inline void engineScan(RecorderWindow& window, const QString& sim) {
     GauModule::ScanAircraftFolders(window, sim, false);
     GauModule::LoadInstalledGauges(window, sim);
     GauModule::MarkUnusedGauges(window, sim);
+    GauModule::ListGauges();
     GauModule::FillGaugeList(window);
 }
 
