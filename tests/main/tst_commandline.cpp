@@ -6,9 +6,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -187,11 +189,52 @@ void TestCommandLine::programFolderIsTheExecutablesOwn_data() {
     QTest::newRow("plain name") << QByteArray("Brimstow");
     QTest::newRow("UTF-8 name with a space")
         << QByteArray("Programme d\xc3\xa9j\xc3\xa0 l\xc3\xa0");
+#ifndef _WIN32 // Windows names are UTF-16, never bytes in no encoding
     QTest::newRow("name that is not UTF-8") << QByteArray("Programm\xe9");
+#endif
 }
 
 // The report goes into the folder the executable really lives in, whatever
 // bytes its name holds: never the root, the current or the data folder.
+#ifdef _WIN32
+void TestCommandLine::programFolderIsTheExecutablesOwn() {
+    QFETCH(QByteArray, folder);
+    QTemporaryDir dir;
+    const QString program = dir.path() + QLatin1Char('/') + QString::fromUtf8(folder);
+    QVERIFY(QDir().mkpath(program));
+    QVERIFY(QFile::copy(QStringLiteral(BRIMSTOW_EXE), program + QStringLiteral("/brimstow.exe")));
+    const QString sim = dir.path() + QStringLiteral("/FS2002");
+    for (const QString& sub :
+         {sim + QStringLiteral("/AIRCRAFT/C172"), sim + QStringLiteral("/GAUGES"),
+          dir.path() + QStringLiteral("/home"), dir.path() + QStringLiteral("/data")})
+        QVERIFY(QDir().mkpath(sub));
+    QFile marker(sim + QStringLiteral("/fs2002.exe"));
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    QFile panel(sim + QStringLiteral("/AIRCRAFT/C172/panel.cfg"));
+    QVERIFY(panel.open(QIODevice::WriteOnly));
+    panel.write("gauge00=Missing, 1,1\r\n");
+    panel.close();
+
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("APPDATA"),
+               QDir::toNativeSeparators(dir.path() + QStringLiteral("/data")));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(dir.path() + QStringLiteral("/home"));
+    process.start(
+        program + QStringLiteral("/brimstow.exe"),
+        {QStringLiteral("find"), QStringLiteral("--sim"), sim, QStringLiteral("--write")});
+    QVERIFY(process.waitForFinished(-1));
+    QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+    QVERIFY2(QFileInfo::exists(program + QStringLiteral("/MISSINGGAUGES.TXT")),
+             process.readAllStandardOutput().constData());
+    QCOMPARE(QDir(dir.path() + QStringLiteral("/home")).entryList(QDir::Files), QStringList());
+    QCOMPARE(QDir(dir.path() + QStringLiteral("/data"))
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList());
+}
+#else
 void TestCommandLine::programFolderIsTheExecutablesOwn() {
     QFETCH(QByteArray, folder);
     QTemporaryDir dir;
@@ -247,6 +290,7 @@ void TestCommandLine::programFolderIsTheExecutablesOwn() {
     QCOMPARE(inHome, QStringList());
     QCOMPARE(inData, QStringList());
 }
+#endif
 
 QTEST_GUILESS_MAIN(TestCommandLine)
 #include "tst_commandline.moc"

@@ -15,7 +15,9 @@
 #include <QTimer>
 #include <optional>
 #include <stdexcept>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 using namespace platform;
 using namespace platform::ui;
@@ -225,7 +227,7 @@ private Q_SLOTS:
         openInTextEditor(QStringLiteral("/x/sysgau.txt"));
         QCOMPARE(seen, QStringLiteral("/x/sysgau.txt"));
         setEditorLauncherForTesting(nullptr);
-
+#ifndef _WIN32 // Windows starts Notepad: the Win32 layer's tests hold its stand-in
         // A stand-in xdg-open records its arguments; no shell may split or
         // expand the path.
         QTemporaryDir bin;
@@ -259,6 +261,7 @@ private Q_SLOTS:
         // No editor to start: an error, not silence.
         QVERIFY(QFile::remove(script.fileName()));
         QVERIFY_THROWS_EXCEPTION(Error, openInTextEditor(odd));
+#endif
     }
 };
 

@@ -8,12 +8,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 using namespace platform;
 
 namespace {
 
+#ifndef _WIN32
 const QByteArray kRegHeader = "WINE REGISTRY Version 2\n;; All keys relative to "
                               "REGISTRY\\\\Machine\n\n#arch=win64\n\n";
 const QByteArray kSimulatorKey =
@@ -40,6 +43,7 @@ void makeTree(const QString& home, const QStringList& tree) {
             path);
     }
 }
+#endif
 
 // A table's "~/x" is x under the fake home, "-" not given at all.
 std::optional<QString> given(const QString& home, const QString& cell) {
@@ -54,14 +58,17 @@ class TestStartup : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+#ifndef _WIN32 // Wine prefixes are chosen only where Brimstow reads one
     void choosePrefix_data();
     void choosePrefix();
     void chosenPrefixGivesRegistryAndDrives();
     void searchOrderIsWhatHelpLists();
+#endif
     void programFolder_data();
     void programFolder();
 };
 
+#ifndef _WIN32
 void TestStartup::choosePrefix_data() {
     QTest::addColumn<QStringList>("tree");
     QTest::addColumn<QString>("option");   // --prefix
@@ -205,6 +212,8 @@ void TestStartup::searchOrderIsWhatHelpLists() {
     QCOMPARE(wine::candidatePrefixes(home), expected);
 }
 
+#endif
+
 void TestStartup::programFolder_data() {
     QTest::addColumn<QString>("executable"); // "~/x" under the test's folder
     QTest::addColumn<QString>("installedBin");
@@ -215,12 +224,14 @@ void TestStartup::programFolder_data() {
                                                         << "~/usr/bin" << false << true;
     QTest::newRow("the folder it was installed to") << "~/usr/bin"
                                                     << "~/usr/bin" << false << false;
+#ifndef _WIN32 // folder links, permission bits and /proc
     QTest::newRow("installed folder reached by a link") << "~/link-to-bin"
                                                         << "~/usr/bin" << false << false;
     QTest::newRow("folder without write permission") << "~/copy"
                                                      << "~/usr/bin" << true << false;
     QTest::newRow("folder no one can write") << "/proc"
                                              << "~/usr/bin" << false << false;
+#endif
 }
 
 void TestStartup::programFolder() {
@@ -233,13 +244,17 @@ void TestStartup::programFolder() {
     const QString root = dir.path();
     QVERIFY(QDir().mkpath(root + QStringLiteral("/usr/bin")));
     QVERIFY(QDir().mkpath(root + QStringLiteral("/copy")));
-    QVERIFY(QFile::link(root + QStringLiteral("/usr/bin"), root + QStringLiteral("/link-to-bin")));
     const QString exe = given(root, executable).value();
+#ifndef _WIN32
+    QVERIFY(QFile::link(root + QStringLiteral("/usr/bin"), root + QStringLiteral("/link-to-bin")));
     if (readOnly) {
         if (::geteuid() == 0)
             QSKIP("root writes to folders without write permission");
         QVERIFY(QFile::setPermissions(exe, QFile::ReadOwner | QFile::ExeOwner));
     }
+#else
+    Q_UNUSED(readOnly);
+#endif
     const QString data = root + QStringLiteral("/data/Brimstow");
 
     const QString chosen = chooseProgramFolder(exe, given(root, installedBin).value(), data);
