@@ -1,6 +1,7 @@
 #include "Console.h"
 
 #include "ConsoleCommands.h"
+#include "Options.h"
 #include "Terminal.h"
 
 #include "engine/GauModule.h"
@@ -27,16 +28,6 @@ namespace fs = platform::fs;
 struct UsageError {
     QString text;
 };
-
-// Which options each command takes beyond the common ones.
-QStringList optionsOf(const QString& command) {
-    if (command == QLatin1String("scan"))
-        return {QStringLiteral("json")};
-    if (command == QLatin1String("find"))
-        return {QStringLiteral("json"), QStringLiteral("write")};
-    return {QStringLiteral("backup"), QStringLiteral("no-backup"), QStringLiteral("dry-run"),
-            QStringLiteral("yes")};
-}
 
 // `dir` made absolute against the current folder, native, without a
 // trailing separator except at a root.
@@ -97,19 +88,9 @@ QString backupFolder(const QCommandLineParser& parser) {
 // Runs `command` with what the parser read; throws UsageError, Failure or
 // platform::Error.
 int runChecked(const QCommandLineParser& parser, const QString& command) {
-    const QStringList own = optionsOf(command);
-    for (const QString& name :
-         {QStringLiteral("json"), QStringLiteral("write"), QStringLiteral("backup"),
-          QStringLiteral("no-backup"), QStringLiteral("dry-run"), QStringLiteral("yes")})
-        if (parser.isSet(name) && !own.contains(name))
-            throw UsageError{QStringLiteral("--%1 is not an option of %2").arg(name, command)};
-    // An empty value would quietly stand for the current folder.
-    for (const QString& name :
-         {QStringLiteral("sim"), QStringLiteral("program"), QStringLiteral("backup")})
-        if (parser.isSet(name) && parser.value(name).isEmpty())
-            throw UsageError{QStringLiteral("--%1 needs a folder").arg(name)};
-    if (parser.isSet(QStringLiteral("backup")) && parser.isSet(QStringLiteral("no-backup")))
-        throw UsageError{QStringLiteral("--backup and --no-backup exclude each other")};
+    const QString refused = refusal(parser, command);
+    if (!refused.isEmpty())
+        throw UsageError{refused};
 
     if (parser.isSet(QStringLiteral("program")))
         platform::setProgramFolder(
@@ -169,29 +150,6 @@ QStringList arguments(int argc, char* argv[]) {
 #endif
 }
 
-void addOptions(QCommandLineParser& parser) {
-    parser.addOptions({
-        {QStringLiteral("sim"),
-         QStringLiteral("The simulator folder (default: the one the registry records)."),
-         QStringLiteral("DIR")},
-        {QStringLiteral("program"),
-         QStringLiteral("The folder of sysgau.txt, backup and MISSINGGAUGES.TXT "
-                        "(default: the program folder)."),
-         QStringLiteral("DIR")},
-        {QStringLiteral("panel-cfg-only"),
-         QStringLiteral("Read only panel.cfg files, not every *.cfg.")},
-        {QStringLiteral("json"), QStringLiteral("scan, find: write the result as JSON.")},
-        {QStringLiteral("write"), QStringLiteral("find: also write MISSINGGAUGES.TXT.")},
-        {QStringLiteral("backup"),
-         QStringLiteral("clean: back up into DIR (default: backup in the program folder)."),
-         QStringLiteral("DIR")},
-        {QStringLiteral("no-backup"), QStringLiteral("clean: delete without a backup copy.")},
-        {QStringLiteral("dry-run"),
-         QStringLiteral("clean: list what would be deleted, delete nothing.")},
-        {QStringLiteral("yes"), QStringLiteral("clean: do not ask before deleting.")},
-    });
-}
-
 QString commandsHelp() {
     return QStringLiteral(
         "Commands (without one, the window opens):\n"
@@ -208,16 +166,6 @@ void attachTerminal() {
     static const bool attached = platform::win32::attachParentConsole();
     (void)attached;
 #endif
-}
-
-QStringList commandsTaking(const QString& option) {
-    const QStringList all = {QStringLiteral("scan"), QStringLiteral("find"),
-                             QStringLiteral("clean")};
-    QStringList taking;
-    for (const QString& command : all)
-        if (optionsOf(command).contains(option))
-            taking.append(command);
-    return taking.isEmpty() ? all : taking;
 }
 
 int runCommand(const QCommandLineParser& parser, const QString& command) {

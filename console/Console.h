@@ -16,14 +16,9 @@ QStringList arguments(int argc, char* argv[]);
 // later calls do nothing). Elsewhere it does nothing.
 void attachTerminal();
 
-// The options of the commands, for the program's one parser, and the
-// section of its help that lists the commands.
-void addOptions(QCommandLineParser& parser);
+// The section of the help that lists the commands; their options are in
+// Options.h.
 QString commandsHelp();
-
-// The commands ("scan", "find", "clean", in that order) that take `option`
-// (its long name); all three for an option every command takes.
-QStringList commandsTaking(const QString& option);
 
 // Runs `command` ("scan", "find" or "clean") with the options the parser
 // read (the Wine prefix already chosen) and returns the exit code: 0 done,

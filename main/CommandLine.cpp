@@ -1,23 +1,15 @@
 #include "CommandLine.h"
 
 #include "console/Console.h"
-
-#ifndef _WIN32
+#include "console/Options.h"
 #include "platform/core/Prefixes.h"
-#endif
 
+#include <QCommandLineOption>
 #include <QDir>
 
 namespace cli {
 
 namespace {
-
-const QStringList kCommands = {QStringLiteral("scan"), QStringLiteral("find"),
-                               QStringLiteral("clean")};
-// The window's own options; every other one belongs to the commands.
-const QStringList kWindowOptions = {QStringLiteral("h"), QStringLiteral("help"),
-                                    QStringLiteral("v"), QStringLiteral("version"),
-                                    QStringLiteral("prefix")};
 
 // "the command find", "a command: scan or find": only the commands that take
 // `option`, so the hint never leads to a command that refuses it too.
@@ -68,8 +60,11 @@ void addToolkitOptions(QCommandLineParser& parser) {
     }
 }
 
+// An option the window takes: one of its own, or one of the toolkit's;
+// every other one belongs to the commands.
 bool isWindowOption(const QString& name) {
-    return kWindowOptions.contains(name) || kToolkitValueOptions.contains(name) ||
+    const console::Option* option = console::optionNamed(name);
+    return (option && option->window) || kToolkitValueOptions.contains(name) ||
            kToolkitFlags.contains(name);
 }
 
@@ -99,18 +94,19 @@ QString description() {
 // Where the simulator and the program's own files are looked for.
 QString placesText() {
     QString out;
-#ifndef _WIN32
-    out += QStringLiteral("\nWine prefix:\n");
-    out += wrapped(
-        QStringLiteral("Brimstow reads the simulator folder from the system.reg of a Wine prefix "
-                       "and the drive letters from its dosdevices. It uses --prefix DIR, else "
-                       "WINEPREFIX, else ~/.wine. When neither is given and ~/.wine does not "
-                       "record the simulator, it uses the first of these prefixes that does, "
-                       "each folder's entries taken in order of name:"),
-        2, 79);
-    for (const platform::wine::PrefixPlace& place : platform::wine::prefixPlaces())
-        out += QStringLiteral("    %1  (%2)\n").arg(place.pattern, place.tool);
-#endif
+    if (platform::wine::hasPrefixes()) {
+        out += QStringLiteral("\nWine prefix:\n");
+        out +=
+            wrapped(QStringLiteral(
+                        "Brimstow reads the simulator folder from the system.reg of a Wine prefix "
+                        "and the drive letters from its dosdevices. It uses --prefix DIR, else "
+                        "WINEPREFIX, else ~/.wine. When neither is given and ~/.wine does not "
+                        "record the simulator, it uses the first of these prefixes that does, "
+                        "each folder's entries taken in order of name:"),
+                    2, 79);
+        for (const platform::wine::PrefixPlace& place : platform::wine::prefixPlaces())
+            out += QStringLiteral("    %1  (%2)\n").arg(place.pattern, place.tool);
+    }
     out += QStringLiteral("\nFiles:\n");
     out += wrapped(
         QStringLiteral("sysgau.txt (gauges never offered for deletion), the default backup folder "
@@ -125,24 +121,19 @@ QString placesText() {
 
 } // namespace
 
-CommandLine::CommandLine()
-    : help_({QStringLiteral("h"), QStringLiteral("help")},
-            QStringLiteral("Shows this help and exits.")),
-      version_({QStringLiteral("v"), QStringLiteral("version")},
-               QStringLiteral("Shows the version and exits.")),
-      prefix_(QStringLiteral("prefix"),
-              QStringLiteral("The Wine prefix the simulator is installed in (a Steam "
-                             "compatdata/<id> folder stands for its pfx)."),
-              QStringLiteral("DIR")) {
+CommandLine::CommandLine() {
     // "-platform" and "-style" are the toolkit's words, not letters.
     parser_.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser_.addOption(help_);
-    parser_.addOption(version_);
-#ifndef _WIN32
-    parser_.addOption(prefix_);
-#endif
     console::addOptions(parser_);
     addToolkitOptions(parser_);
+}
+
+bool CommandLine::help() const {
+    return parser_.isSet(QStringLiteral("help"));
+}
+
+bool CommandLine::version() const {
+    return parser_.isSet(QStringLiteral("version"));
 }
 
 bool CommandLine::parse(const QStringList& arguments) {
@@ -153,7 +144,7 @@ bool CommandLine::parse(const QStringList& arguments) {
         return false;
     }
     const QStringList positional = parser_.positionalArguments();
-    if (!positional.isEmpty() && kCommands.contains(positional.constFirst()))
+    if (!positional.isEmpty() && console::commandNames().contains(positional.constFirst()))
         command_ = positional.constFirst();
     if (positional.size() > (command_.isEmpty() ? 0 : 1)) {
         error_ = QStringLiteral("unexpected argument '%1'")
@@ -172,15 +163,17 @@ bool CommandLine::parse(const QStringList& arguments) {
 }
 
 std::optional<QString> CommandLine::prefix() const {
-    if (!parser_.isSet(prefix_))
+    const QString name = QStringLiteral("prefix");
+    if (!console::optionNamed(name) || !parser_.isSet(name))
         return std::nullopt;
     // Absolute, so that it does not depend on the folder the window moves to.
-    const QString dir = parser_.value(prefix_);
+    const QString dir = parser_.value(name);
     return dir.isEmpty() ? dir : QDir::cleanPath(QDir::current().absoluteFilePath(dir));
 }
 
 QString CommandLine::usageLine() {
-    return QStringLiteral("Usage: brimstow [scan|find|clean] [options]");
+    return QStringLiteral("Usage: brimstow [%1] [options]")
+        .arg(console::commandNames().join(QLatin1Char('|')));
 }
 
 QString CommandLine::versionText() {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
@@ -26,8 +25,8 @@ public:
     // Whether what was parsed needs no window: help, version or a command.
     bool needsNoWindow() const { return help() || version() || !command_.isEmpty(); }
 
-    bool help() const { return parser_.isSet(help_); }
-    bool version() const { return parser_.isSet(version_); }
+    bool help() const;
+    bool version() const;
     // --prefix DIR made absolute, when given.
     std::optional<QString> prefix() const;
     // "scan", "find" or "clean"; "" for the window.
@@ -42,9 +41,6 @@ public:
 
 private:
     QCommandLineParser parser_;
-    QCommandLineOption help_;
-    QCommandLineOption version_;
-    QCommandLineOption prefix_;
     QString command_;
     QString error_;
 };

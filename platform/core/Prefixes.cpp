@@ -108,6 +108,10 @@ PrefixChoice choosePrefix(const PrefixRequest& request) {
     return {home, false, hasSystemReg(home)};
 }
 
+bool hasPrefixes() {
+    return true;
+}
+
 QString startUpPrefix(const std::optional<QString>& option) {
     const PrefixRequest request = requestFromEnvironment(option);
     const PrefixChoice choice = choosePrefix(request);

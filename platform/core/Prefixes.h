@@ -8,6 +8,10 @@
 // letters from (Linux only; Windows has its own registry and drives).
 namespace platform::wine {
 
+// Whether the simulator is found through a Wine prefix here: true on Linux,
+// false on Windows, where the registry and the drives are the system's own.
+bool hasPrefixes();
+
 // The folders where Wine front ends keep their prefixes, in the order they
 // are searched: `pattern` as the user would write it ("~/Games/*"), `tool`
 // the program that puts prefixes there. "*" stands for every entry of the
@@ -16,6 +20,7 @@ struct PrefixPlace {
     QString pattern;
     QString tool;
 };
+// None on Windows.
 const QList<PrefixPlace>& prefixPlaces();
 
 // What the user named as the prefix: `--prefix DIR` wins over WINEPREFIX.

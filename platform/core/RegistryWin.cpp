@@ -17,4 +17,13 @@ QString wine::startUpPrefix(const std::optional<QString>& option) {
     return {};
 }
 
+bool wine::hasPrefixes() {
+    return false;
+}
+
+const QList<wine::PrefixPlace>& wine::prefixPlaces() {
+    static const QList<PrefixPlace> none;
+    return none;
+}
+
 } // namespace platform

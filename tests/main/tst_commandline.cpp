@@ -1,3 +1,4 @@
+#include "console/Options.h"
 #include "main/CommandLine.h"
 #include "main/Startup.h"
 
@@ -46,6 +47,7 @@ private Q_SLOTS:
     void helpAndVersion();
     void usageErrors_data();
     void usageErrors();
+    void everyOptionFromItsDeclaration();
     void windowOrNot_data();
     void windowOrNot();
     void namedPrefixNotThere_data();
@@ -117,6 +119,35 @@ void TestCommandLine::usageErrors() {
     QCOMPARE(run.err,
              "brimstow: " + error +
                  "\nUsage: brimstow [scan|find|clean] [options]. Try 'brimstow --help'.\n");
+}
+
+// Each declared option is in --help, marked with the commands that take it
+// when not all do, and every other command refuses it by name.
+void TestCommandLine::everyOptionFromItsDeclaration() {
+    cli::CommandLine help;
+    QVERIFY(help.parse({QStringLiteral("brimstow"), QStringLiteral("--help")}));
+    const QString helpText = help.helpText();
+    for (const console::Option& option : console::options()) {
+        const QString dashed = QStringLiteral("--") + option.name();
+        QVERIFY2(helpText.contains(dashed), qPrintable(dashed));
+        const bool some = !option.window && option.commands != console::commandNames();
+        if (some)
+            QVERIFY2(helpText.contains(option.commands.join(QStringLiteral(", ")) + u':'),
+                     qPrintable(dashed));
+        for (const QString& command : console::commandNames()) {
+            QStringList arguments{QStringLiteral("brimstow"), command, dashed};
+            if (!option.valueName.isEmpty())
+                arguments << QStringLiteral("/tmp");
+            cli::CommandLine line;
+            QVERIFY2(line.parse(arguments), qPrintable(arguments.join(u' ')));
+            const QString refused = console::refusal(line.parser(), command);
+            if (option.commands.contains(command))
+                QVERIFY2(!refused.startsWith(dashed + QStringLiteral(" is not")),
+                         qPrintable(refused));
+            else
+                QCOMPARE(refused, dashed + QStringLiteral(" is not an option of ") + command);
+        }
+    }
 }
 
 void TestCommandLine::windowOrNot_data() {
