@@ -209,6 +209,9 @@ void MainForm::createMenus() {
     mnuGauges = named(bar->addMenu(QStringLiteral("&Gauges")), "mnuGauges");
     mnuScan = named(mnuGauges->addAction(QStringLiteral("&Scan")), "mnuScan");
     mnuClean = named(mnuGauges->addAction(QStringLiteral("&Clean")), "mnuClean");
+    // The menu item is enabled exactly when the button is (eventFilter).
+    mnuClean->setEnabled(cmdClean->isEnabled());
+    cmdClean->installEventFilter(this);
     mnuRestore = named(mnuGauges->addAction(QStringLiteral("&Restore...")), "mnuRestore");
     mnuRestore->setToolTip(QStringLiteral("Put back gauges from the backup folder"));
     mnuGauges->setToolTipsVisible(true);
@@ -283,9 +286,8 @@ void MainForm::DirChange() {
         } else {
             lblFS2002->setText(QStringLiteral("Invalid Flight Simulator 2002 directory"));
             cmdScan->setEnabled(false);
-            cmdClean->setEnabled(false);
             mnuScan->setEnabled(false);
-            mnuClean->setEnabled(false);
+            setCleanEnabled(false);
         }
     });
 }
@@ -406,6 +408,12 @@ bool MainForm::allPanelsChecked() const {
 
 void MainForm::setCleanEnabled(bool enabled) {
     cmdClean->setEnabled(enabled);
+}
+
+bool MainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == cmdClean && event->type() == QEvent::EnabledChange)
+        mnuClean->setEnabled(cmdClean->isEnabled());
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainForm::hideList() {

@@ -100,6 +100,7 @@ public:
     void setSpace(const QString& text) override;
     void flush() override;
     bool allPanelsChecked() const override;
+    // Clean's button, and with it the Gauges menu's Clean.
     void setCleanEnabled(bool enabled) override;
     void hideList() override;
     void showList() override;
@@ -128,6 +129,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createControls(QWidget* client);

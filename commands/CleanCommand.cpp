@@ -1,17 +1,23 @@
+#include "CleanLog.h"
 #include "CleanPlan.h"
 #include "Commands.h"
 #include "GaugeUse.h"
 
 #include "app/MainForm.h"
+#include "engine/GauModule.h"
+#include "platform/core/Paths.h"
 #include "platform/gui/Dialogs.h"
 
-#include <QAction>
 #include <QListWidget>
-#include <QPushButton>
+#include <QSet>
 
 namespace commands {
 
-void Clean(MainForm& form) {
+namespace {
+
+namespace ui = platform::ui;
+
+QList<CheckedGauge> checkedGauges(const MainForm& form) {
     // Each checked item stands for its own file alone.
     QList<CheckedGauge> checked;
     const int count = form.GauList->count();
@@ -20,39 +26,150 @@ void Clean(MainForm& form) {
         if (listItem->checkState() == Qt::Checked)
             checked.append({listItem->text(), form.listItemFile(i)});
     }
+    return checked;
+}
 
-    // Gauges that panels use are deleted only when the user says so twice.
+QString gauges(int count) {
+    return count == 1 ? QStringLiteral("1 gauge") : QStringLiteral("%1 gauges").arg(count);
+}
+
+// Unchecks every checked gauge that a panel uses; the estimate and Clean's
+// state follow what is left.
+void uncheckUsedGauges(MainForm& form) {
+    const QHash<QString, int> positions = GauModule::UsedNamePositions();
+    for (int i = 0; i < form.GauList->count(); ++i) {
+        QListWidgetItem* item = form.GauList->item(i);
+        if (item->checkState() == Qt::Checked &&
+            GauModule::PanelCountOf(positions, item->text()) > 0)
+            item->setCheckState(Qt::Unchecked);
+    }
+    // The item-check events wait while this command runs: the selection is
+    // brought up to date here.
+    GauListItemCheck(form, -1);
+}
+
+// Gauges that panels use are deleted only when the user says so. Returns
+// false when the Clean is cancelled, or when keeping them leaves nothing.
+bool askAboutUsedGauges(MainForm& form, QList<CheckedGauge>& checked) {
     const QString warning = inUseWarning(checked);
-    if (!warning.isEmpty() &&
-        platform::ui::showMessage(&form, {.text = warning,
-                                          .title = QStringLiteral("Brimstow"),
-                                          .icon = platform::ui::Icon::Warning,
-                                          .buttons = platform::ui::Buttons::NoYes}) !=
-            platform::ui::Answer::Yes)
-        return;
+    if (warning.isEmpty())
+        return true;
+    const ui::Answer answer =
+        ui::showMessage(&form, {.text = warning,
+                                .title = QStringLiteral("Brimstow"),
+                                .icon = ui::Icon::Warning,
+                                .buttons = ui::Buttons::Choices,
+                                .choices = {QStringLiteral("&Delete Them Too"),
+                                            QStringLiteral("&Keep Them"), QStringLiteral("Cancel")},
+                                .defaultChoice = 1,
+                                .escapeChoice = 2});
+    if (answer == ui::Answer::Choice1)
+        return true;
+    if (answer != ui::Answer::Choice2)
+        return false;
+    uncheckUsedGauges(form);
+    checked = checkedGauges(form);
+    return !checked.isEmpty();
+}
 
-    const platform::ui::Answer answer =
-        platform::ui::showMessage(&form, {.text = QStringLiteral("Are you sure?"),
-                                          .title = QStringLiteral("Brimstow"),
-                                          .icon = platform::ui::Icon::Question,
-                                          .buttons = platform::ui::Buttons::YesNo});
-    if (answer != platform::ui::Answer::Yes)
-        return;
+// "Are you sure?" with backup on; with it off, what cannot be undone is
+// said, and No is the default.
+bool confirm(MainForm& form, const QList<CleanItem>& plan) {
+    if (!form.cPathBackup.isEmpty())
+        return ui::showMessage(&form, {.text = QStringLiteral("Are you sure?"),
+                                       .title = QStringLiteral("Brimstow"),
+                                       .icon = ui::Icon::Question,
+                                       .buttons = ui::Buttons::YesNo}) == ui::Answer::Yes;
+    const QString text =
+        QStringLiteral("%1 (%2) will be deleted without backup copies and cannot be restored.\n"
+                       "Delete them?")
+            .arg(gauges(int(plan.size())), GauModule::FormatAmount(totalBytes(plan)));
+    return ui::showMessage(&form, {.text = text,
+                                   .title = QStringLiteral("Brimstow"),
+                                   .icon = ui::Icon::Warning,
+                                   .buttons = ui::Buttons::NoYes}) == ui::Answer::Yes;
+}
 
-    runClean(form, planClean(checked, form.cPathFS2002, form.cPathBackup), form.cPathFS2002,
-             form.cPathBackup, [&form] {
-                 form.cmdClean->setEnabled(false);
-                 form.mnuClean->setEnabled(false);
-             });
+// "N gauges deleted, X freed; copies in FOLDER" (or ", no copies").
+QString outcome(int deleted, qint64 bytes, const QString& backupFolder) {
+    QString text =
+        QStringLiteral("%1 deleted, %2 freed").arg(gauges(deleted), GauModule::FormatAmount(bytes));
+    if (backupFolder.isEmpty() || deleted == 0)
+        return text + QStringLiteral(", no copies");
+    return text + QStringLiteral("; copies in ") + platform::displayPath(backupFolder);
+}
+
+// After a Clean that stopped part-way: the list keeps what is still on disk,
+// the selection and the estimate follow it, and the box says what was done.
+void reportStopped(MainForm& form, const platform::Error& error, const QSet<QString>& gone,
+                   int copied, int deleted, qint64 freed) {
+    for (int i = form.GauList->count() - 1; i >= 0; --i) {
+        const QString file = form.listItemFile(i);
+        const QString path =
+            file.isEmpty() ? gaugeFilePath(form.cPathFS2002, form.GauList->item(i)->text()) : file;
+        if (gone.contains(path))
+            delete form.GauList->takeItem(i);
+    }
+    try {
+        GauListItemCheck(form, -1);
+    } catch (const platform::Error&) {
+        // A checked file that cannot be measured: no estimate rather than a
+        // second box.
+        form.setSpace(QString());
+    }
+    form.setMsg(QStringLiteral("Clean stopped: ") + outcome(deleted, freed, form.cPathBackup));
     form.flush();
 
-    platform::ui::showMessage(&form, {.text = QStringLiteral("Operation complete"),
-                                      .title = QStringLiteral("Brimstow"),
-                                      .icon = platform::ui::Icon::Information,
-                                      .buttons = platform::ui::Buttons::Ok});
+    QString done;
+    if (copied == 0 && deleted == 0) {
+        done = QStringLiteral("No gauge was copied or deleted.");
+    } else {
+        done = QStringLiteral("Before it stopped, Clean copied %1 and deleted %2. "
+                              "CLEANLOG.TXT lists each gauge deleted:\n%3")
+                   .arg(gauges(copied), QString::number(deleted),
+                        platform::displayPath(cleanLogPath()));
+    }
+    ui::showMessage(&form, ui::errorMessage(error, QStringLiteral("Clean stopped."), done));
+}
+
+} // namespace
+
+void Clean(MainForm& form) {
+    QList<CheckedGauge> checked = checkedGauges(form);
+    if (!askAboutUsedGauges(form, checked))
+        return;
+
+    QList<CleanItem> plan = planClean(checked, form.cPathFS2002, form.cPathBackup);
+    if (!confirm(form, plan))
+        return;
+
+    QSet<QString> gone;
+    int copied = 0;
+    int deleted = 0;
+    qint64 freed = 0;
+    try {
+        runClean(
+            form, plan, form.cPathFS2002, form.cPathBackup,
+            [&form] { form.setCleanEnabled(false); },
+            [&](const CleanItem& item) {
+                gone.insert(item.source);
+                ++deleted;
+                freed += item.bytes;
+            },
+            &copied);
+    } catch (const platform::Error& error) {
+        reportStopped(form, error, gone, copied, deleted, freed);
+        return;
+    }
+    form.flush();
+
+    ui::showMessage(&form, {.text = QStringLiteral("Operation complete"),
+                            .title = QStringLiteral("Brimstow"),
+                            .icon = ui::Icon::Information,
+                            .buttons = ui::Buttons::Ok});
 
     form.clearList();
-    form.setMsg(QString());
+    form.setMsg(outcome(deleted, freed, form.cPathBackup));
     form.flush();
     form.setSpace(QString());
 }

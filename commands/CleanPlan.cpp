@@ -188,13 +188,15 @@ QList<CleanItem> planClean(const QStringList& checkedNames, const QString& simul
     return planClean(checked, simulatorPath, backupFolder);
 }
 
-void backUpGauges(GauWindow& window, QList<CleanItem>& items) {
+void backUpGauges(GauWindow& window, QList<CleanItem>& items, int* copied) {
     for (CleanItem& item : items) {
         if (item.backup.isEmpty())
             continue;
         window.setMsg(QStringLiteral("Saving gauge ") + item.name);
         makeCopy(item, wantedName(item.name, item.source, platform::folderPart(item.backup)),
                  platform::folderPart(item.backup));
+        if (copied)
+            ++*copied;
     }
 }
 
@@ -216,11 +218,11 @@ void deleteGauges(GauWindow& window, const QList<CleanItem>& items,
 
 void runClean(GauWindow& window, QList<CleanItem> items, const QString& simulatorPath,
               const QString& backupFolder, const std::function<void()>& beforeDeletes,
-              const std::function<void(const CleanItem&)>& deleted) {
+              const std::function<void(const CleanItem&)>& deleted, int* copied) {
     CleanLog log;
     log.clean(simulatorPath, backupFolder);
 
-    backUpGauges(window, items);
+    backUpGauges(window, items, copied);
     // The log names each copy as it is on disk (an older copy of another
     // case keeps its spelling).
     for (CleanItem& item : items)

@@ -62,8 +62,9 @@ QList<CleanItem> planClean(const QStringList& checkedNames, const QString& simul
 // bytes. A copy never replaces a file of other bytes, an older copy never
 // moves, and on a backup disk that ignores case the copies of twins are
 // versioned rather than merged. `backup` then names the copy made. Throws at
-// the first failure, before any delete.
-void backUpGauges(GauWindow& window, QList<CleanItem>& items);
+// the first failure, before any delete; `copied`, when given, counts the
+// copies made.
+void backUpGauges(GauWindow& window, QList<CleanItem>& items, int* copied = nullptr);
 
 // The delete pass: deletes every item's file in order, showing "Deleting
 // gauge NAME"; a read-only file is made writable first. A file that is no
@@ -77,10 +78,11 @@ void deleteGauges(GauWindow& window, const QList<CleanItem>& items,
 // CLEANLOG.TXT is opened first (a Clean the log cannot record does not
 // start) and records the Clean; every backup copy is made; `beforeDeletes`
 // runs; every file is deleted and recorded in the log as it goes, then
-// `deleted` runs for it. Throws platform::Error at the first failure.
+// `deleted` runs for it. Throws platform::Error at the first failure;
+// `copied`, when given, counts the backup copies made until then.
 void runClean(GauWindow& window, QList<CleanItem> items, const QString& simulatorPath,
               const QString& backupFolder, const std::function<void()>& beforeDeletes,
-              const std::function<void(const CleanItem&)>& deleted = {});
+              const std::function<void(const CleanItem&)>& deleted = {}, int* copied = nullptr);
 
 // The byte total of `items`.
 qint64 totalBytes(const QList<CleanItem>& items);

@@ -10,9 +10,10 @@ namespace commands {
 // Runs what the user asks of the main window, one command at a time. The
 // window only says what was asked (its ...Requested signals); this is where
 // a request becomes a run: nothing while another command runs (a click
-// during a yield), a file-system RunCache for the run, an uncaught
-// platform::Error turned into the fatal message, and a GauModule::Stopped
-// ending the command, after which the program closes.
+// during a yield), a file-system RunCache for the run, an error the command
+// lets out shown in the error box, after which the window waits for the
+// user again, and a GauModule::Stopped ending the command, after which the
+// program closes.
 class CommandRunner : public QObject {
     Q_OBJECT
 public:

@@ -13,7 +13,14 @@ void Find(MainForm& form) {
     using platform::kSep;
 
     form.cPathFS2002 = form.Dir->path() + kSep;
-    if (findMissing(form, form.cPathFS2002, [&form] { form.repaintAll(); }) == 0) {
+    int missing = 0;
+    try {
+        missing = findMissing(form, form.cPathFS2002, [&form] { form.repaintAll(); });
+    } catch (...) {
+        resetAfterFailedRun(form);
+        throw;
+    }
+    if (missing == 0) {
         platform::ui::showMessage(&form, {.text = QStringLiteral("There aren't missing gauges"),
                                           .title = QStringLiteral("Brimstow"),
                                           .icon = platform::ui::Icon::Information,

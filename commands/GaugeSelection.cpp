@@ -23,8 +23,7 @@ void GauListItemCheck(MainForm& form, int index) {
     bool anyChecked = index >= 0 && index < count && checked(index);
     for (int i = 0; i < count && !anyChecked; ++i)
         anyChecked = checked(i);
-    form.cmdClean->setEnabled(anyChecked);
-    form.mnuClean->setEnabled(anyChecked);
+    form.setCleanEnabled(anyChecked);
 
     // The estimate always covers the whole list, each item by its own file
     // (twins are two files). The folder cache keeps thousands of lookups in

@@ -3,6 +3,7 @@
 
 #include "app/FolderList.h"
 #include "app/MainForm.h"
+#include "engine/GauModule.h"
 #include "platform/core/Paths.h"
 #include "platform/gui/Dialogs.h"
 
@@ -10,11 +11,28 @@
 
 namespace commands {
 
+void resetAfterFailedRun(MainForm& form) {
+    form.nGauToClean = 0;
+    GauModule::bFillingList = false;
+    form.clearList();
+    form.showList(); // the fill hides it while it works
+    form.setCleanEnabled(false);
+    form.setSpace(QString());
+    form.setMsg(QString());
+    form.setMsgBottom(QString());
+    form.flush();
+}
+
 void Scan(MainForm& form) {
     using platform::kSep;
 
     form.cPathFS2002 = form.Dir->path() + kSep;
-    form.nGauToClean = scanInstallation(form, form.cPathFS2002, [&form] { form.repaintAll(); });
+    try {
+        form.nGauToClean = scanInstallation(form, form.cPathFS2002, [&form] { form.repaintAll(); });
+    } catch (...) {
+        resetAfterFailedRun(form);
+        throw;
+    }
     if (form.nGauToClean == 0) {
         platform::ui::showMessage(
             &form, {.text = QStringLiteral("There aren't gauges to remove...") + QChar(13) +

@@ -142,7 +142,6 @@ void restoreForm::cmdRestoreClick() {
     // What the list showed is no longer what is installed.
     form_.clearList();
     form_.setSpace(QString());
-    form_.cmdClean->setEnabled(false);
-    form_.mnuClean->setEnabled(false);
+    form_.setCleanEnabled(false);
     Load();
 }

@@ -19,7 +19,7 @@ public:
     // "Check all *.CFG files", read at the moment of the call.
     virtual bool allPanelsChecked() const = 0;
 
-    // cmdClean only; mnuClean is not the engine's business.
+    // Whether Clean can be used (the window's button and menu item alike).
     virtual void setCleanEnabled(bool enabled) = 0;
 
     // GauList.

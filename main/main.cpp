@@ -37,7 +37,9 @@ int runWindow() {
     QGuiApplication::setDesktopFileName(QStringLiteral(BRIMSTOW_APP_ID));
     MainForm form;
     commands::connectCommands(form);
-    form.Load();
+    // What start-up could not do is said; the window still opens on what
+    // it could.
+    platform::ui::guarded(&form, [&form] { form.Load(); });
     form.show();
     return QApplication::exec();
 }

@@ -11,7 +11,8 @@
 namespace platform {
 
 Error::Error(int number, QString description)
-    : number_(number), description_(std::move(description)), utf8_(description_.toUtf8()) {}
+    : number_(number), description_(std::move(description)), what_(description_),
+      utf8_(description_.toUtf8()) {}
 
 Error Error::fromErrno(int err, const QString& what, const QString& path) {
 #ifdef _WIN32
@@ -25,10 +26,15 @@ Error Error::fromErrno(int err, const QString& what, const QString& path) {
 
 Error Error::withReason(int number, const QString& what, const QString& path,
                         const QString& reason) {
+    const QString shown = path.isEmpty() ? QString() : displayPath(path);
     QString text = what;
-    if (!path.isEmpty())
-        text += QLatin1Char(' ') + displayPath(path);
-    return Error(number, text + QStringLiteral(": ") + reason);
+    if (!shown.isEmpty())
+        text += QLatin1Char(' ') + shown;
+    Error error(number, text + QStringLiteral(": ") + reason);
+    error.what_ = what;
+    error.path_ = shown;
+    error.reason_ = reason;
+    return error;
 }
 
 } // namespace platform

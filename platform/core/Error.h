@@ -7,8 +7,8 @@
 namespace platform {
 
 // The one error type of the program. The file system, registry and report
-// writer throw it; every event handler catches it at its boundary, shows
-// "number: description" and ends the program (see platform/gui/Dialogs.h).
+// writer throw it; every event handler catches it at its boundary and shows
+// it (platform/gui/Dialogs.h); the command line prints "Error N: description".
 class Error : public std::exception {
 public:
     Error(int number, QString description);
@@ -22,12 +22,21 @@ public:
                             const QString& reason);
 
     int number() const noexcept { return number_; }
+    // "what path: reason", or the text the error was made with.
     const QString& description() const noexcept { return description_; }
+    // The parts of an error made by fromErrno or withReason: what failed
+    // ("Cannot delete"), the path as the user sees it and the reason. An
+    // error made from a text alone has that text as whatFailed() and no
+    // path or reason.
+    const QString& whatFailed() const noexcept { return what_; }
+    const QString& path() const noexcept { return path_; }
+    const QString& reason() const noexcept { return reason_; }
     const char* what() const noexcept override { return utf8_.constData(); }
 
 private:
     int number_;
     QString description_;
+    QString what_, path_, reason_;
     QByteArray utf8_;
 };
 

@@ -39,7 +39,7 @@ private Q_SLOTS:
     void accessKeys_data();
     void accessKeys();
     void commandsDoNotNest();
-    void uncaughtErrorEndsTheProgram();
+    void errorIsShownAndTheWindowWaitsAgain();
     void closingWhileACommandRunsStopsItAtItsNextYield();
     void gaugeListRaisesItemCheckOnEveryChange();
     void throttledLabelsShowTheLastText();
@@ -125,9 +125,13 @@ void MainWindowTest::windowMatchesItsDesign() {
     for (const char* name : {"mnuEdit", "Exit", "mnuScan", "mnuClean", "mnuFind", "About"})
         QVERIFY2(form.findChild<QAction*>(QLatin1String(name)), name);
 
-    // Clean starts enabled in the menu only.
+    // Clean starts disabled, and the menu item follows the button.
     QVERIFY(!form.cmdClean->isEnabled());
+    QVERIFY(!form.mnuClean->isEnabled());
+    form.setCleanEnabled(true);
     QVERIFY(form.mnuClean->isEnabled());
+    form.cmdClean->setEnabled(false);
+    QVERIFY(!form.mnuClean->isEnabled());
     QVERIFY(form.chkBackup->isChecked());
     QVERIFY(form.chkAllPanels->isChecked());
     QVERIFY(form.allPanelsChecked());
@@ -238,15 +242,19 @@ void MainWindowTest::menuItemRunsWhileItsButtonIsDisabled() {
     MainForm form;
     recordCommands(form);
     QVERIFY(!form.cmdClean->isEnabled());
-    form.mnuClean->trigger();
+    form.mnuClean->trigger(); // disabled with its button
+    form.cmdScan->setEnabled(false);
+    form.cmdFind->setEnabled(false);
     form.mnuScan->trigger();
     form.mnuFind->trigger();
     form.mnuEdit->trigger();
-    QCOMPARE(records(), (QStringList{"clean", "scan", "find", "edit"}));
+    QCOMPARE(records(), (QStringList{"scan", "find", "edit"}));
 
+    form.setCleanEnabled(true);
+    form.mnuClean->trigger();
     commands::CommandRunner::of(form).onClean = nullptr; // not wired: nothing happens
     form.mnuClean->trigger();
-    QCOMPARE(records().size(), 4);
+    QCOMPARE(records(), (QStringList{"scan", "find", "edit", "clean"}));
 }
 
 void MainWindowTest::accessKeys_data() {
@@ -332,7 +340,7 @@ void MainWindowTest::commandsDoNotNest() {
     QCOMPARE(records(), (QStringList{"scan", "find"}));
 }
 
-void MainWindowTest::uncaughtErrorEndsTheProgram() {
+void MainWindowTest::errorIsShownAndTheWindowWaitsAgain() {
     AppSandbox box;
     MainForm form;
     QString shown;
@@ -342,13 +350,20 @@ void MainWindowTest::uncaughtErrorEndsTheProgram() {
         return platform::ui::Answer::Ok;
     });
     platform::ui::setExitHandler([&exitCode](int code) { exitCode = code; });
-    commands::CommandRunner::of(form).onFind = [] {
-        throw platform::Error(13, QStringLiteral("Cannot read /x: Permission denied"));
+    int finds = 0;
+    commands::CommandRunner::of(form).onFind = [&finds] {
+        if (++finds == 1)
+            throw platform::Error::withReason(13, QStringLiteral("Cannot read"),
+                                              QStringLiteral("/x"),
+                                              QStringLiteral("Permission denied"));
     };
     form.cmdFind->click();
-    QCOMPARE(shown, QStringLiteral("Error 13: Cannot read /x: Permission denied"));
-    QVERIFY(exitCode != -1 && exitCode != 0);
+    QCOMPARE(shown, QStringLiteral("Cannot read\n/x\nPermission denied (error 13)"));
+    QCOMPARE(exitCode, -1);
     QVERIFY(!form.commandRunning());
+    // The next request runs as any other.
+    form.cmdFind->click();
+    QCOMPARE(finds, 2);
 }
 
 void MainWindowTest::closingWhileACommandRunsStopsItAtItsNextYield() {

@@ -52,56 +52,49 @@ void StartUpTest::simulatorFolderAfterStartUp_data() {
     QTest::addColumn<QString>("expectedDir");  // folder list after start-up
     QTest::addColumn<QString>("expectedText"); // lblFS2002
     QTest::addColumn<bool>("scanEnabled");
-    QTest::addColumn<bool>("cleanMenu");
 
-    // Moving from the current folder to drive C: checks C:'s root first; a
-    // failed check there disables the Clean menu item, and no later check
-    // enables it again.
     const QStringList marks{kFs + "aircraft/", kFs + "gauges/", kFs + "fs2002.exe"};
     const QString fs = kFs.chopped(1);
     const QString driveC = QStringLiteral("prefix/drive_c");
 
-    QTest::newRow("simulator folder")
-        << kFsValue << marks << "work" << fs << kFound << true << false;
+    QTest::newRow("simulator folder") << kFsValue << marks << "work" << fs << kFound << true;
     QTest::newRow("folder lacking fs2002.exe")
         << kFsValue << QStringList{kFs + "aircraft/", kFs + "gauges/"} << "work" << fs << kInvalid
-        << false << false;
+        << false;
     QTest::newRow("folder lacking gauges")
         << kFsValue << QStringList{kFs + "aircraft/", kFs + "fs2002.exe"} << "work" << fs
-        << kInvalid << false << false;
-    QTest::newRow("no value") << QString() << marks << "work" << driveC << kInvalid << false
-                              << false;
+        << kInvalid << false;
+    QTest::newRow("no value") << QString() << marks << "work" << driveC << kInvalid << false;
     QTest::newRow("value naming a missing folder")
         << QStringLiteral("C:\\Program Files\\Nowhere\\") << marks << "work" << driveC << kInvalid
-        << false << false;
+        << false;
     QTest::newRow("folder on drive D:")
         << QStringLiteral("D:\\FS2002\\")
         << QStringList{"drive_d/FS2002/aircraft/", "drive_d/FS2002/gauges/",
                        "drive_d/FS2002/fs2002.exe"}
         << "work"
-        << "drive_d/FS2002" << kFound << true << false;
+        << "drive_d/FS2002" << kFound << true;
     QTest::newRow("value in another letter case")
         << QStringLiteral("c:\\PROGRAM FILES\\microsoft games\\fs2002\\") << marks << "work" << fs
-        << kFound << true << false;
+        << kFound << true;
     QTest::newRow("marks in mixed case")
         << kFsValue << QStringList{kFs + "AIRCRAFT/", kFs + "Gauges/", kFs + "FS2002.Exe"} << "work"
-        << fs << kFound << true << false;
+        << fs << kFound << true;
     QTest::newRow("a file named aircraft")
         << kFsValue << QStringList{kFs + "aircraft", kFs + "gauges/", kFs + "fs2002.exe"} << "work"
-        << fs << kFound << true << false;
+        << fs << kFound << true;
     QTest::newRow("drive root") << QStringLiteral("C:\\")
                                 << QStringList{"prefix/drive_c/aircraft/", "prefix/drive_c/gauges/",
                                                "prefix/drive_c/fs2002.exe"}
-                                << "work" << driveC << kFound << true << true;
-    // Starting on drive C:, setting "C:" changes nothing: no check of the
-    // drive's root fails on the way, so the Clean menu item stays enabled.
+                                << "work" << driveC << kFound << true;
+    // Starting on drive C:, setting "C:" changes nothing.
     QTest::newRow("simulator folder, current folder on C:")
         << kFsValue << (marks + QStringList{"prefix/drive_c/Users/"}) << "prefix/drive_c/Users"
-        << fs << kFound << true << true;
+        << fs << kFound << true;
     // With no value nothing runs the check at all: the start caption stays.
     QTest::newRow("no value, current folder on C:")
         << QString() << QStringList{"prefix/drive_c/Users/"} << "prefix/drive_c/Users"
-        << "prefix/drive_c/Users" << kStart << true << true;
+        << "prefix/drive_c/Users" << kStart << true;
 }
 
 void StartUpTest::simulatorFolderAfterStartUp() {
@@ -111,7 +104,6 @@ void StartUpTest::simulatorFolderAfterStartUp() {
     QFETCH(QString, expectedDir);
     QFETCH(QString, expectedText);
     QFETCH(bool, scanEnabled);
-    QFETCH(bool, cleanMenu);
 
     AppSandbox box;
     box.create(entries);
@@ -135,7 +127,7 @@ void StartUpTest::simulatorFolderAfterStartUp() {
     QCOMPARE(form.cmdScan->isEnabled(), scanEnabled);
     QCOMPARE(form.mnuScan->isEnabled(), scanEnabled);
     QVERIFY(!form.cmdClean->isEnabled());
-    QCOMPARE(form.mnuClean->isEnabled(), cleanMenu);
+    QVERIFY(!form.mnuClean->isEnabled());
     QVERIFY(form.cmdFind->isEnabled());
     QVERIFY(form.mnuFind->isEnabled());
     QCOMPARE(dialogs_, 0);

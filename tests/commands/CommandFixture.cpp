@@ -130,6 +130,8 @@ Seam::Seam() {
         messages << message;
         if (!answers.isEmpty())
             return answers.takeFirst();
+        if (message.buttons == Buttons::Choices)
+            return choiceAnswer(message.defaultChoice);
         return message.buttons == Buttons::Ok ? Answer::Ok : Answer::Yes;
     });
     setDialogHandler([this](QDialog* d) {

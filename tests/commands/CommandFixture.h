@@ -71,7 +71,7 @@ struct Seam {
     ~Seam();
 
     QList<platform::ui::Message> messages;
-    QList<platform::ui::Answer> answers; // taken in order; then Ok / Yes
+    QList<platform::ui::Answer> answers; // taken in order; then Ok / Yes / the default choice
     std::function<int(QDialog*)> dialog; // a modal dialog; default: none expected
     int dialogs = 0;
     int exits = 0;

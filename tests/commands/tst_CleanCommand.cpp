@@ -50,7 +50,7 @@ private Q_SLOTS:
     void backsUpThenDeletesCheckedGauges_data();
     void backsUpThenDeletesCheckedGauges();
     void answeringNoChangesNothing();
-    void menuCleanOnEmptyListAsksAndCompletes();
+    void menuCleanFollowsTheButton();
     void failureBeforeDeletingLeavesEveryGauge_data();
     void failureBeforeDeletingLeavesEveryGauge();
     void twinsAreTwoFilesOfTheirOwn();
@@ -95,10 +95,16 @@ void CleanCommandTest::backsUpThenDeletesCheckedGauges() {
 
     form.cmdClean->click();
 
-    QCOMPARE(seam.texts(), QStringList({"Are you sure?", "Operation complete"}));
+    // Without backup the question says what cannot be undone, No the default.
+    const QString question = backup ? "Are you sure?"
+                                    : "2 gauges (51 Kb) will be deleted without backup copies "
+                                      "and cannot be restored.\nDelete them?";
+    QCOMPARE(seam.texts(), QStringList({question, "Operation complete"}));
     QCOMPARE(seam.messages[0].title, "Brimstow");
-    QCOMPARE(seam.messages[0].icon, platform::ui::Icon::Question);
-    QCOMPARE(seam.messages[0].buttons, platform::ui::Buttons::YesNo);
+    QCOMPARE(seam.messages[0].icon,
+             backup ? platform::ui::Icon::Question : platform::ui::Icon::Warning);
+    QCOMPARE(seam.messages[0].buttons,
+             backup ? platform::ui::Buttons::YesNo : platform::ui::Buttons::NoYes);
     QCOMPARE(seam.messages[1].title, "Brimstow");
     QCOMPARE(seam.messages[1].icon, platform::ui::Icon::Information);
     QCOMPARE(seam.messages[1].buttons, platform::ui::Buttons::Ok);
@@ -107,8 +113,10 @@ void CleanCommandTest::backsUpThenDeletesCheckedGauges() {
     if (backup)
         progress << "Saving gauge OLD_RADIO"
                  << "Saving gauge ZZ_NAV";
+    const QString done = backup ? "2 gauges deleted, 51 Kb freed; copies in " + sim.backup()
+                                : QString("2 gauges deleted, 51 Kb freed, no copies");
     progress << "Deleting gauge OLD_RADIO"
-             << "Deleting gauge ZZ_NAV" << QString();
+             << "Deleting gauge ZZ_NAV" << done;
     QCOMPARE(form.msgs, progress);
 
     QCOMPARE(SimFixture::names(sim.gauges()), QStringList({"Cessna.gau", "Keep.gau"}));
@@ -128,7 +136,7 @@ void CleanCommandTest::backsUpThenDeletesCheckedGauges() {
     }
 
     QCOMPARE(form.GauList->count(), 0);
-    QCOMPARE(form.lblMsg->text(), QString());
+    QCOMPARE(form.lblMsg->text(), done);
     QCOMPARE(form.lblSpace->text(), QString());
     QCOMPARE(form.lblMsgBottom->text(), QString());
     QVERIFY(!form.cmdClean->isEnabled());
@@ -156,21 +164,32 @@ void CleanCommandTest::answeringNoChangesNothing() {
     QVERIFY(form.mnuClean->isEnabled());
 }
 
-void CleanCommandTest::menuCleanOnEmptyListAsksAndCompletes() {
+// The menu item is usable exactly when the button is: not on the empty list
+// of start-up, nor after Keep Them left nothing checked.
+void CleanCommandTest::menuCleanFollowsTheButton() {
     SimFixture sim;
     makeInstallation(sim, false);
+    sim.panel("Shared/panel.cfg", {"Keep"});
     Seam seam;
     TestForm form;
     QVERIFY(form.openFolder(sim.fs2002()));
-    QVERIFY(!form.cmdClean->isEnabled());
-    QVERIFY(form.mnuClean->isEnabled());
+    QVERIFY(!form.cmdClean->isEnabled() && !form.mnuClean->isEnabled());
+    form.mnuClean->trigger();
+    QCOMPARE(seam.texts(), QStringList());
+
+    form.cmdScan->click();
+    QVERIFY(form.cmdClean->isEnabled() && form.mnuClean->isEnabled());
+    QVERIFY(form.setChecked("OLD_RADIO", false) && form.setChecked("ZZ_NAV", false));
+    QVERIFY(form.setChecked("KEEP", true));
+    seam.answers << platform::ui::Answer::Choice2; // Keep Them
 
     form.mnuClean->trigger();
 
-    QCOMPARE(seam.texts(), QStringList({"Are you sure?", "Operation complete"}));
+    QCOMPARE(seam.texts().size(), 1); // the warning, no question
+    QCOMPARE(form.checkedItems(), QStringList());
+    QVERIFY(!form.cmdClean->isEnabled() && !form.mnuClean->isEnabled());
+    QCOMPARE(form.lblSpace->text(), QString());
     QCOMPARE(SimFixture::names(sim.gauges()), kAllGauges);
-    QCOMPARE(SimFixture::names(sim.backup()), QStringList());
-    QVERIFY(!form.mnuClean->isEnabled());
 }
 
 void CleanCommandTest::failureBeforeDeletingLeavesEveryGauge_data() {
@@ -215,9 +234,14 @@ void CleanCommandTest::failureBeforeDeletingLeavesEveryGauge() {
     QFile::setPermissions(sim.backup(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     QVERIFY2(seam.fatalShown(), qPrintable(seam.texts().join(" | ")));
+    QCOMPARE(seam.exits, 0);
     QVERIFY(!seam.texts().contains("Operation complete"));
     QCOMPARE(SimFixture::names(sim.gauges()), kAllGauges);
     QVERIFY(form.msgs.filter("Deleting gauge").isEmpty());
+    // Nothing was deleted: the list and Clean stay as they were.
+    QCOMPARE(form.checkedItems(), QStringList({"OLD_RADIO", "ZZ_NAV"}));
+    QCOMPARE(form.items().size(), 4);
+    QVERIFY(form.cmdClean->isEnabled() && form.mnuClean->isEnabled());
     if (failure == "gauges" || failure == "link")
         QVERIFY(form.msgs.filter("Saving gauge").isEmpty());
     if (failure != "second") // a failed copy keeps the older one whole
@@ -280,6 +304,22 @@ void CleanCommandTest::logsWhatEachCleanDeleted() {
     form.cmdClean->click();
 
     QCOMPARE(seam.fatalShown(), failSecond);
+    QCOMPARE(seam.exits, 0);
+    if (failSecond) {
+        // The list keeps what is still on disk; the box says what was done
+        // and where the log is.
+        QCOMPARE(form.items(), QStringList({"CESSNA", "KEEP", "ZZ_NAV"}));
+        QCOMPARE(form.checkedItems(), QStringList{"ZZ_NAV"});
+        QVERIFY(form.cmdClean->isEnabled() && form.mnuClean->isEnabled());
+        const QString box = seam.texts().last();
+        QVERIFY2(box.startsWith("Clean stopped.\n"), qPrintable(box));
+        QVERIFY2(box.endsWith("\n\nBefore it stopped, Clean copied 2 gauges and deleted 1. "
+                              "CLEANLOG.TXT lists each gauge deleted:\n" +
+                              logPath),
+                 qPrintable(box));
+        QCOMPARE(form.lblMsg->text(),
+                 "Clean stopped: 1 gauge deleted, 48 Kb freed; copies in " + sim.backup());
+    }
     const QByteArray bytes = SimFixture::readFile(logPath);
     QVERIFY(bytes.endsWith("\r\n"));
     QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
@@ -322,10 +362,12 @@ void CleanCommandTest::logThatCannotBeOpenedStopsCleanBeforeItStarts() {
 void CleanCommandTest::warnsBeforeDeletingGaugesPanelsUse_data() {
     QTest::addColumn<int>("used"); // used gauges besides Cessna, checked
     QTest::addColumn<platform::ui::Answer>("answer");
-    QTest::newRow("Yes deletes them") << 0 << platform::ui::Answer::Yes;
-    QTest::newRow("No leaves all") << 0 << platform::ui::Answer::No;
-    QTest::newRow("ten listed") << 9 << platform::ui::Answer::Yes;
-    QTest::newRow("more than ten") << 11 << platform::ui::Answer::No;
+    using platform::ui::Answer;
+    QTest::newRow("Delete Them Too") << 0 << Answer::Choice1;
+    QTest::newRow("Keep Them") << 0 << Answer::Choice2;
+    QTest::newRow("Cancel") << 0 << Answer::Choice3;
+    QTest::newRow("ten listed") << 9 << Answer::Choice1;
+    QTest::newRow("more than ten, kept") << 11 << Answer::Choice2;
 }
 
 void CleanCommandTest::warnsBeforeDeletingGaugesPanelsUse() {
@@ -364,14 +406,25 @@ void CleanCommandTest::warnsBeforeDeletingGaugesPanelsUse() {
     QCOMPARE(warning.text, lines.join('\n'));
     QCOMPARE(warning.title, "Brimstow");
     QCOMPARE(warning.icon, platform::ui::Icon::Warning);
-    QCOMPARE(warning.buttons, platform::ui::Buttons::NoYes);
+    QCOMPARE(warning.buttons, platform::ui::Buttons::Choices);
+    QCOMPARE(warning.choices, QStringList({"&Delete Them Too", "&Keep Them", "Cancel"}));
+    QCOMPARE(warning.defaultChoice, 1);
+    QCOMPARE(warning.escapeChoice, 2);
 
-    if (answer == platform::ui::Answer::No) {
+    if (answer == platform::ui::Answer::Choice3) {
         QCOMPARE(seam.messages.size(), 1);
         QCOMPARE(SimFixture::names(sim.gauges()), before);
         QCOMPARE(SimFixture::names(sim.backup()), QStringList());
         QCOMPARE(form.checkedItems().size(), used + 3);
         QVERIFY(form.cmdClean->isEnabled());
+    } else if (answer == platform::ui::Answer::Choice2) {
+        // The used gauges stay, and the others go.
+        QCOMPARE(seam.texts().mid(1), QStringList({"Are you sure?", "Operation complete"}));
+        QStringList left{"Cessna.gau", "Keep.gau"};
+        for (const QString& name : more)
+            left << name + ".gau";
+        QCOMPARE(SimFixture::names(sim.gauges()), left);
+        QCOMPARE(SimFixture::names(sim.backup()), QStringList({"Old_Radio.gau", "zz_nav.GAU"}));
     } else {
         QCOMPARE(seam.texts().mid(1), QStringList({"Are you sure?", "Operation complete"}));
         QCOMPARE(SimFixture::names(sim.gauges()), QStringList{"Keep.gau"});
@@ -392,7 +445,7 @@ void CleanCommandTest::warningNamesEachTwinsOwnFile() {
     QCOMPARE(form.items(), QStringList({"SOLO", "SPARE", "TWIN", "TWIN"}));
     for (int i = 0; i < 4; ++i)
         form.GauList->item(i)->setCheckState(Qt::Checked);
-    seam.answers << platform::ui::Answer::No;
+    seam.answers << platform::ui::Answer::Choice3;
 
     form.cmdClean->click();
 

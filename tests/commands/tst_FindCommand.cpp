@@ -77,7 +77,7 @@ void FindCommandTest::nothingMissingTellsSoAndEmptiesTheList() {
     QCOMPARE(form.GauList->count(), 0);
     QCOMPARE(form.lblSpace->text(), QString());
     QVERIFY(!form.cmdClean->isEnabled());
-    QVERIFY(form.mnuClean->isEnabled());
+    QVERIFY(!form.mnuClean->isEnabled());
     QVERIFY(!SimFixture::exists(sim.program() + "/MISSINGGAUGES.TXT"));
 }
 

@@ -147,7 +147,8 @@ void NamesOnDiskTest::scanSelectionAndClean() {
 
     form.cmdClean->click();
 
-    QCOMPARE(seam.texts(), QStringList({"Are you sure?", "Operation complete"}));
+    QCOMPARE(seam.texts().size(), 2);
+    QCOMPARE(seam.texts().last(), "Operation complete");
     QVERIFY(SimFixture::exists(gauges + "Used_A.gau"));
     QVERIFY(!SimFixture::exists(gauges + "TWIN.GAU") && !SimFixture::exists(gauges + "Twin.gau"));
     QVERIFY(!SimFixture::exists(gauges + "Unused1.gau"));

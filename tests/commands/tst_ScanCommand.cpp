@@ -153,7 +153,7 @@ void ScanCommandTest::withoutUnusedGaugeTellsSoAndLeavesListAlone() {
     QVERIFY(GauModule::bFillingList);
     QVERIFY(form.setChecked("OLD_RADIO", true));
     QVERIFY(!form.cmdClean->isEnabled());
-    QVERIFY(form.mnuClean->isEnabled());
+    QVERIFY(!form.mnuClean->isEnabled());
     QCOMPARE(form.lblSpace->text(), QString());
 }
 

@@ -9,9 +9,11 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPaintEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <optional>
 #include <stdexcept>
@@ -113,20 +115,27 @@ private Q_SLOTS:
         QCOMPARE(title, QStringLiteral("Brimstow"));
     }
 
-    void guardedReportsErrorsAndEnds_data() {
+    // What failed first, the path on a line of its own, the reason last;
+    // the program goes on.
+    void guardedReportsErrorsAndGoesOn_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("text");
-        QTest::newRow("platform error")
-            << 0 << "Error 13: Cannot delete /x/A.GAU: Permission denied";
-        QTest::newRow("standard exception") << 1 << "Error 0: broken";
+        QTest::newRow("system call")
+            << 0 << "Cannot delete\n/x/A.GAU\nPermission denied (error 13)";
+        QTest::newRow("text alone") << 1 << "Too many gauges\n(error 7)";
+        QTest::newRow("standard exception") << 2 << "broken";
     }
-    void guardedReportsErrorsAndEnds() {
+    void guardedReportsErrorsAndGoesOn() {
         QFETCH(int, kind);
         QFETCH(QString, text);
         bool after = false;
         guarded(nullptr, [&] {
             if (kind == 0)
-                throw Error(13, QStringLiteral("Cannot delete /x/A.GAU: Permission denied"));
+                throw Error::withReason(13, QStringLiteral("Cannot delete"),
+                                        QStringLiteral("/x/A.GAU"),
+                                        QStringLiteral("Permission denied"));
+            if (kind == 1)
+                throw Error(7, QStringLiteral("Too many gauges"));
             throw std::runtime_error("broken");
             after = true;
         });
@@ -136,6 +145,12 @@ private Q_SLOTS:
         QCOMPARE(shown_.front().title, QStringLiteral("Brimstow"));
         QCOMPARE(shown_.front().icon, Icon::Critical);
         QCOMPARE(shown_.front().buttons, Buttons::Ok);
+        QVERIFY(!exitCode_);
+    }
+
+    void fatalErrorEndsTheProgram() {
+        reportFatal(nullptr, Error(2, QStringLiteral("Cannot tell the program's folder")));
+        QCOMPARE(shown_.size(), 1);
         QVERIFY(exitCode_.has_value() && *exitCode_ != 0);
     }
 
@@ -211,6 +226,97 @@ private Q_SLOTS:
                              label->contentsRect().width(),
                          qPrintable(line));
         }
+    }
+
+    // A path longer than the screen is wide breaks after its separators, on
+    // a line of its own; the box stands inside the screen, its text can be
+    // selected, and what it holds is the text as written.
+    void longPathBreaksAtItsSeparators_data() {
+        QTest::addColumn<QString>("separator");
+        QTest::newRow("slash") << "/";
+        QTest::newRow("backslash") << "\\";
+    }
+    void longPathBreaksAtItsSeparators() {
+        QFETCH(QString, separator);
+        QString path = QStringLiteral("C:");
+        while (path.size() < 600)
+            path += separator + QStringLiteral("FlightSimulatorAddOns");
+        path += separator + QStringLiteral("panel.cfg");
+        const QString text = QStringLiteral("Cannot read\n") + path + QStringLiteral("\nI/O error");
+        const std::unique_ptr<QMessageBox> box =
+            messageBox(nullptr, {.text = text, .title = {}, .icon = Icon::Critical});
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QCOMPARE(box->icon(), QMessageBox::Critical);
+        const QRect area = box->screen()->availableGeometry();
+        QVERIFY2(area.contains(box->frameGeometry()), "the box reaches past the screen");
+        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label);
+        QVERIFY(label->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QCOMPARE(QString(label->text()).remove(QChar(0x200B)), text);
+
+        // Lay the path out as the label does: every line but the last ends
+        // with a separator.
+        const QString shown = label->text().split(u'\n').at(1);
+        QTextLayout layout(shown, label->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QStringList lines;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(label->contentsRect().width());
+            lines << shown.mid(line.textStart(), line.textLength()).remove(QChar(0x200B));
+        }
+        layout.endLayout();
+        QVERIFY2(lines.size() > 1, qPrintable(lines.join(" | ")));
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+            QVERIFY2(lines[i].endsWith(separator), qPrintable(lines[i]));
+    }
+
+    // Choices: Enter takes the default one, Esc the escape one, and a click
+    // the one clicked, whatever order the style lays them out in.
+    void realChoiceBox_data() {
+        QTest::addColumn<int>("press"); // -1 Enter, -2 Esc, else the button
+        QTest::addColumn<Answer>("answer");
+        QTest::newRow("Enter") << -1 << Answer::Choice2;
+        QTest::newRow("Esc") << -2 << Answer::Choice3;
+        QTest::newRow("first") << 0 << Answer::Choice1;
+        QTest::newRow("third") << 2 << Answer::Choice3;
+    }
+    void realChoiceBox() {
+        QFETCH(int, press);
+        QFETCH(Answer, answer);
+        setMessageHandler(nullptr);
+        const QStringList choices{QStringLiteral("&Delete Them Too"), QStringLiteral("&Keep Them"),
+                                  QStringLiteral("Cancel")};
+        QStringList captions;
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            QVERIFY(box);
+            for (const QPushButton* button : box->findChildren<QPushButton*>())
+                captions << button->text();
+            if (press == -1)
+                QTest::keyClick(box, Qt::Key_Return);
+            else if (press == -2)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                for (QPushButton* button : box->findChildren<QPushButton*>())
+                    if (button->text() == choices[press])
+                        button->click();
+        });
+        QCOMPARE(showMessage(nullptr, {.text = QStringLiteral("Delete them too?"),
+                                       .title = {},
+                                       .icon = Icon::Warning,
+                                       .buttons = Buttons::Choices,
+                                       .choices = choices,
+                                       .defaultChoice = 1,
+                                       .escapeChoice = 2}),
+                 answer);
+        captions.sort();
+        QStringList sorted = choices;
+        sorted.sort();
+        QCOMPARE(captions, sorted);
     }
 
     void guardedPassesOverSuccess() {

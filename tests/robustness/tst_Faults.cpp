@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -65,7 +66,7 @@ class Faults : public QObject {
 
     void scan() {
         form->cmdScan->click();
-        QVERIFY2(fatal().isEmpty(), qPrintable(fatal()));
+        QVERIFY2(errorShown().isEmpty(), qPrintable(errorShown()));
         QCOMPARE(listed(true), kUnused);
         gaugesBefore = tree::snapshot(gauges);
     }
@@ -73,8 +74,8 @@ class Faults : public QObject {
     void clean() {
         messages.clear();
         form->cmdClean->click();
+        // The question, or what stopped Clean before it.
         QVERIFY(!messages.isEmpty());
-        QCOMPARE(messages.first().text, QStringLiteral("Are you sure?"));
     }
 
     // The list items checked (or not).
@@ -86,8 +87,8 @@ class Faults : public QObject {
         return out;
     }
 
-    // The text of the fatal-error box, or "" when none was shown.
-    QString fatal() const {
+    // The text of the error box, or "" when none was shown.
+    QString errorShown() const {
         for (const Message& m : messages)
             if (m.icon == platform::ui::Icon::Critical)
                 return m.text;
@@ -97,17 +98,18 @@ class Faults : public QObject {
         return std::any_of(messages.begin(), messages.end(),
                            [&](const Message& m) { return m.text.startsWith(text); });
     }
-    void expectFatal(int number = 0) {
-        const QString text = fatal();
+    void expectErrorAndGoOn(int number = 0) {
+        const QString text = errorShown();
         QVERIFY2(!text.isEmpty(), "no error message was shown");
         qInfo("%s", qPrintable(text));
-        static const QRegularExpression shape(QStringLiteral("^Error (-?\\d+): \\S"));
+        static const QRegularExpression shape(QStringLiteral("^\\S.*\\(error (-?\\d+)\\)"),
+                                              QRegularExpression::DotMatchesEverythingOption);
         const QRegularExpressionMatch match = shape.match(text);
         QVERIFY2(match.hasMatch(), qPrintable(text));
         QVERIFY2(match.captured(1).toInt() != 0, qPrintable(text));
         if (number)
             QVERIFY2(match.captured(1).toInt() == number, qPrintable(text));
-        QVERIFY2(!exits.isEmpty(), "the program did not end after the error");
+        QVERIFY2(exits.isEmpty(), "the program ended after the error");
         QVERIFY2(!shown(QStringLiteral("Operation complete")), "success reported after a failure");
     }
 
@@ -171,7 +173,9 @@ private Q_SLOTS:
         QStandardPaths::setTestModeEnabled(true);
         platform::ui::setMessageHandler([this](const Message& m) {
             messages << m;
-            return m.buttons == platform::ui::Buttons::YesNo ? Answer::Yes : Answer::Ok;
+            if (m.buttons == platform::ui::Buttons::Choices)
+                return platform::ui::choiceAnswer(m.defaultChoice);
+            return m.buttons == platform::ui::Buttons::Ok ? Answer::Ok : Answer::Yes;
         });
         platform::ui::setExitHandler([this](int code) { exits << code; });
         platform::ui::setDialogHandler([this](QDialog* dialog) {
@@ -205,18 +209,21 @@ private Q_SLOTS:
 
     void cleanup() { form.reset(); }
 
-    void unreadablePanelEndsTheProgram_data() {
+    void unreadablePanelIsShownAndScanEnds_data() {
         QTest::addColumn<QString>("how");
         QTest::newRow("read fails with EIO") << "eio";
         QTest::newRow("no read permission") << "chmod";
+        QTest::newRow("dangling link") << "dangling";
     }
-    void unreadablePanelEndsTheProgram() {
+    void unreadablePanelIsShownAndScanEnds() {
         QFETCH(QString, how);
         const QString panel = sim + QStringLiteral("/AIRCRAFT/Broken/PANEL.CFG");
         QVERIFY(QDir().mkpath(sim + QStringLiteral("/AIRCRAFT/Broken")));
         if (how == QLatin1String("eio")) {
             // Root reads every file; reading this one fails all the same.
             QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), panel));
+        } else if (how == QLatin1String("dangling")) {
+            QVERIFY(QFile::link(sim + QStringLiteral("/nowhere/panel.cfg"), panel));
         } else {
             if (::geteuid() == 0)
                 QSKIP("root reads files without read permission");
@@ -226,10 +233,18 @@ private Q_SLOTS:
         startProgram();
         gaugesBefore = tree::snapshot(gauges);
         form->cmdScan->click();
-        expectFatal();
+        expectErrorAndGoOn();
+        QVERIFY2(errorShown().contains(u'\n' + panel + u'\n'), qPrintable(errorShown()));
         // A Scan that failed offers nothing for deletion.
         QCOMPARE(form->GauList->count(), 0);
-        QVERIFY(!form->cmdClean->isEnabled());
+        QVERIFY(form->GauList->isVisible());
+        QVERIFY(!form->cmdClean->isEnabled() && !form->mnuClean->isEnabled());
+        QCOMPARE(form->lblSpace->text(), QString());
+        // Once the add-on is mended, the next Scan in the same run works.
+        QVERIFY(QFile::remove(panel));
+        messages.clear();
+        scan();
+        QVERIFY(form->cmdClean->isEnabled() && form->mnuClean->isEnabled());
         expectNoGaugeDeleted();
     }
 
@@ -250,7 +265,7 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(gauges + u'/' + removed + QStringLiteral(".gau")));
         gaugesBefore = tree::snapshot(gauges);
         clean();
-        expectFatal();
+        expectErrorAndGoOn();
         if (backupOn)
             expectNoGaugeDeleted();
         else
@@ -275,7 +290,7 @@ private Q_SLOTS:
         QListWidgetItem* item = form->GauList->findItems(clicked, Qt::MatchExactly).value(0);
         QVERIFY(item);
         item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-        expectFatal();
+        expectErrorAndGoOn();
         expectNoGaugeDeleted();
     }
 
@@ -291,7 +306,7 @@ private Q_SLOTS:
                                       QFile::ReadOwner | QFile::ReadGroup));
         scan();
         clean();
-        QVERIFY2(fatal().isEmpty(), qPrintable(fatal()));
+        QVERIFY2(errorShown().isEmpty(), qPrintable(errorShown()));
         QVERIFY(shown(QStringLiteral("Operation complete")));
         expectNothingLost(kUnused, backup);
         QCOMPARE(tree::snapshot(gauges).keys(), QList<QByteArray>{"Used.gau"});
@@ -318,7 +333,7 @@ private Q_SLOTS:
         if (!locked.ok())
             QSKIP("the immutable flag cannot be set here");
         clean();
-        expectFatal();
+        expectErrorAndGoOn();
         expectNothingLost(kUnused, form->cPathBackup);
         QVERIFY(QFileInfo::exists(gauges + QStringLiteral("/Gamma.gau")));
     }
@@ -333,7 +348,7 @@ private Q_SLOTS:
         form->cmdScan->click();
         QVERIFY(listed(true).contains(QStringLiteral("ALIAS")));
         clean();
-        QVERIFY2(fatal().isEmpty(), qPrintable(fatal()));
+        QVERIFY2(errorShown().isEmpty(), qPrintable(errorShown()));
         QVERIFY(!QFileInfo(gauges + QStringLiteral("/Alias.gau")).isSymLink());
         QCOMPARE(tree::readFile(elsewhere), tree::gaugeBytes(QStringLiteral("Real"), 5000));
         QCOMPARE(tree::readFile(backup + QStringLiteral("/Alias.gau")),
@@ -346,12 +361,12 @@ private Q_SLOTS:
         QVERIFY(tree::writeFile(gauges + QStringLiteral("/TWIN.GAU"), "the second twin, longer"));
         startProgram();
         form->cmdScan->click();
-        QVERIFY2(fatal().isEmpty(), qPrintable(fatal()));
+        QVERIFY2(errorShown().isEmpty(), qPrintable(errorShown()));
         gaugesBefore = tree::snapshot(gauges);
         const QStringList checked = listed(true);
         QCOMPARE(checked.count(QStringLiteral("TWIN")), 2);
         clean();
-        QVERIFY2(fatal().isEmpty(), qPrintable(fatal()));
+        QVERIFY2(errorShown().isEmpty(), qPrintable(errorShown()));
         expectNothingLost(checked, backup);
         QVERIFY(!QFileInfo::exists(gauges + QStringLiteral("/Twin.gau")));
         QVERIFY(!QFileInfo::exists(gauges + QStringLiteral("/TWIN.GAU")));
@@ -373,8 +388,8 @@ private Q_SLOTS:
         form->cPathBackup = sim + spelling;
         clean();
         QVERIFY2(!shown(QStringLiteral("Operation complete")), "Clean went ahead");
-        QVERIFY2(!fatal().isEmpty(), "no error was shown");
-        qInfo("%s", qPrintable(fatal()));
+        QVERIFY2(!errorShown().isEmpty(), "no error was shown");
+        qInfo("%s", qPrintable(errorShown()));
         expectNoGaugeDeleted();
     }
 
@@ -424,7 +439,7 @@ private Q_SLOTS:
         if (how == QLatin1String("inject"))
             platform::fs::injectCopyFailureForTesting(5000, ENOSPC); // hits the copy of ALPHA
         clean();
-        expectFatal(number);
+        expectErrorAndGoOn(number);
         expectNoGaugeDeleted();
         // Where the first copy fails, the older copy it would replace stays.
         if (!backupBefore.isEmpty() && how != QLatin1String("tmpfs"))
@@ -466,7 +481,7 @@ private Q_SLOTS:
         };
         form->cmdFind->click();
         QVERIFY(dialogShown);
-        expectFatal();
+        expectErrorAndGoOn();
         QVERIFY(!shown(QStringLiteral("WRITTEN FILE")));
         // Nothing half-written, nothing left over.
         QCOMPARE(tree::snapshot(program), programBefore);
@@ -499,10 +514,10 @@ private Q_SLOTS:
         const qint64 ms = clock.elapsed();
         QVERIFY2(ms < 15000, qPrintable(QStringLiteral("Scan took %1 ms").arg(ms)));
         if (fails) {
-            expectFatal();
+            expectErrorAndGoOn();
             QCOMPARE(form->GauList->count(), 0);
         } else {
-            QVERIFY2(fatal().isEmpty(), qPrintable(fatal()));
+            QVERIFY2(errorShown().isEmpty(), qPrintable(errorShown()));
             QCOMPARE(listed(true), kUnused);
             QCOMPARE(listed(false), QStringList{"USED"});
         }
