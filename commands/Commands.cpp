@@ -20,6 +20,14 @@ void connectCommands(MainForm& form) {
     runner.onGauListItemCheck = [f](int index) { GauListItemCheck(*f, index); };
 }
 
+QStringList exclusionFileHeader() {
+    // A comment is a line whose very first character is ';'.
+    return {QStringLiteral("; Gauges that Brimstow never offers for deletion, one a line: the"),
+            QStringLiteral("; gauge file's name, with or without .GAU (Cessna or Cessna.gau), in"),
+            QStringLiteral("; any letter case, with no space before or after it."),
+            QStringLiteral("; A line starting with ; is a comment. Each Scan reads this list.")};
+}
+
 void EditExclusionFile(MainForm& form) {
     const QString path = platform::programFolder() + platform::kSep + QStringLiteral("sysgau.txt");
     // Neither failure touches what the user has: the program says why and
@@ -27,17 +35,14 @@ void EditExclusionFile(MainForm& form) {
     try {
         QString existing = platform::fs::resolvePath(path);
         if (existing.isEmpty()) {
-            // Desktop openers refuse a file that does not exist; an empty
-            // exclusion file excludes nothing, just like no file.
-            platform::fs::writeTextFile(path, {});
+            // Desktop openers refuse a file that does not exist. The new
+            // list excludes nothing yet, and says how to write one.
+            platform::fs::writeTextFile(path, exclusionFileHeader());
             existing = path;
         }
         platform::ui::openInTextEditor(existing);
     } catch (const platform::Error& error) {
-        platform::ui::showMessage(&form, {.text = error.description(),
-                                          .title = QStringLiteral("Brimstow"),
-                                          .icon = platform::ui::Icon::Critical,
-                                          .buttons = platform::ui::Buttons::Ok});
+        platform::ui::reportError(&form, error);
     }
 }
 

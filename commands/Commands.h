@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 class MainForm;
 
 namespace commands {
@@ -55,8 +57,11 @@ void Restore(MainForm& form);
 // measured.
 void GauListItemCheck(MainForm& form, int index);
 // Opens sysgau.txt in the program folder in the text editor, creating it
-// empty first when it is not there. A failure of either is said in a
-// message box and thrown no further; the tables and the list stay.
+// first when it is not there with exclusionFileHeader() alone. A failure of
+// either is said in the error box and thrown no further; the tables and the
+// list stay.
 void EditExclusionFile(MainForm& form);
+// The comment lines a new sysgau.txt starts with: what a line means.
+QStringList exclusionFileHeader();
 
 } // namespace commands

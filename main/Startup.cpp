@@ -9,10 +9,13 @@
 namespace startup {
 
 void chooseProgramFolder() {
+    const QString executable = platform::executableFolder();
     const QString folder = platform::chooseProgramFolder(
-        platform::executableFolder(), QStringLiteral(BRIMSTOW_INSTALL_BINDIR),
+        executable, QStringLiteral(BRIMSTOW_INSTALL_BINDIR),
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     platform::setProgramFolder(folder);
+    if (folder != executable)
+        platform::setBesideExecutableFolder(executable);
 }
 
 QString choosePrefix(const std::optional<QString>& prefixOption) {

@@ -8,7 +8,9 @@
 namespace startup {
 
 // The program folder (platform/core/ProgramFolder.h) from the executable's
-// folder, the folder it was installed to and the per-user data folder.
+// folder, the folder it was installed to and the per-user data folder; when
+// that is not the executable's folder, the executable's folder is the one
+// whose sysgau.txt is read as well (platform::besideExecutableFolder).
 // Throws platform::Error when the system cannot tell the executable's folder.
 void chooseProgramFolder();
 

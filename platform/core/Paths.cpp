@@ -19,6 +19,11 @@ QString& programFolderOverride() {
     static QString folder;
     return folder;
 }
+QString& besideExecutable() {
+    static QString folder;
+    return folder;
+}
+
 } // namespace
 
 QString executableFolder() {
@@ -61,6 +66,15 @@ QString programFolder() {
 
 void setProgramFolder(const QString& folder) {
     programFolderOverride() = QDir::toNativeSeparators(folder);
+    besideExecutable().clear();
+}
+
+QString besideExecutableFolder() {
+    return besideExecutable();
+}
+
+void setBesideExecutableFolder(const QString& folder) {
+    besideExecutable() = QDir::toNativeSeparators(folder);
 }
 
 void setProgramFolderForTesting(const QString& folder) {

@@ -25,6 +25,11 @@ QString programFolder();
 // choice, the command line's --program).
 void setProgramFolder(const QString& folder);
 void setProgramFolderForTesting(const QString& folder);
+// The executable's own folder when start-up chose another program folder
+// (the per-user data folder), "" otherwise: its sysgau.txt counts as well.
+// setProgramFolder clears it; start-up sets it after its choice.
+QString besideExecutableFolder();
+void setBesideExecutableFolder(const QString& folder);
 
 // Upper- and lower-case one UTF-16 unit at a time (QChar::toUpper), so a name
 // keeps its length and still matches the name on disk one for one.

@@ -1,5 +1,6 @@
 #include "CommandFixture.h"
 
+#include "commands/Commands.h"
 #include "engine/GauModule.h"
 #include "platform/core/Paths.h"
 #include "platform/gui/Editor.h"
@@ -124,7 +125,7 @@ void CommandRulesTest::closingDuringACommandStopsIt() {
 
 void CommandRulesTest::editExclusionFileOpensItCreatingItWhenMissing_data() {
     QTest::addColumn<QByteArray>("contents"); // null: no file
-    QTest::newRow("missing file is created empty") << QByteArray();
+    QTest::newRow("missing file is created with its comments") << QByteArray();
     QTest::newRow("existing file is left as it is") << QByteArray("; mine\r\nsim_icons\r\n");
 }
 
@@ -144,7 +145,18 @@ void CommandRulesTest::editExclusionFileOpensItCreatingItWhenMissing() {
 
     QCOMPARE(opened, QStringList{path});
     QVERIFY(SimFixture::exists(path));
-    QCOMPARE(SimFixture::readFile(path), contents.isNull() ? QByteArray("") : contents);
+    if (!contents.isNull()) {
+        QCOMPARE(SimFixture::readFile(path), contents);
+    } else {
+        // Comments the list's own rules read as comments: a new list
+        // excludes nothing.
+        const QByteArray made = SimFixture::readFile(path);
+        QVERIFY2(made.startsWith("; Gauges that Brimstow never offers for deletion"), made);
+        QCOMPARE(made, commands::exclusionFileHeader().join("\r\n").toUtf8() + "\r\n");
+        GauModule::ResetForScan();
+        GauModule::LoadExclusionList();
+        QCOMPARE(GauModule::nSysGau, 0);
+    }
     QVERIFY(seam.messages.isEmpty());
 }
 
@@ -192,12 +204,15 @@ void CommandRulesTest::editExclusionFileSaysWhatWentWrongAndGoesOn() {
     const platform::ui::Message& shown = seam.messages.last();
     QCOMPARE(shown.icon, platform::ui::Icon::Critical);
     QCOMPARE(shown.title, QStringLiteral("Brimstow"));
-    QVERIFY2(shown.text.contains(path) && shown.text.endsWith(reason), qPrintable(shown.text));
+    // What failed, the path on its own line, the reason last.
+    const QStringList lines = shown.text.split('\n');
+    QVERIFY2(lines.size() == 3 && lines[1] == path && lines[2].startsWith(reason),
+             qPrintable(shown.text));
     QCOMPARE(form.items(), items);
     QCOMPARE(SimFixture::readFile(programFolder),
              programFolderIsAFile ? QByteArray("MZ") : SimFixture::readFile(programFolder));
     if (!programFolderIsAFile)
-        QCOMPARE(SimFixture::readFile(path), QByteArray()); // made, empty, before the editor
+        QVERIFY(SimFixture::readFile(path).startsWith(";")); // made before the editor
 }
 
 QTEST_MAIN(CommandRulesTest)

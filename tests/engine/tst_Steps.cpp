@@ -30,6 +30,7 @@ private Q_SLOTS:
     void exclusionFileRules_data();
     void exclusionFileRules();
     void exclusionFileMissingOrNoPlainFile();
+    void exclusionFileBesideTheExecutableCountsToo();
 
     void inventoryListsSortsAndShowsGaugeFiles();
     void inventoryShowsExcludedGaugesButLeavesThemOut();
@@ -102,7 +103,10 @@ void TestSteps::exclusionFileRules_data() {
     QTest::newRow("empty line is an empty name")
         << QByteArray("b\r\n\r\na\r\n") << QStringList{"", "A", "B"};
     QTest::newRow("duplicates stay") << QByteArray("a\r\nB\r\nA\r\n") << QStringList{"A", "A", "B"};
-    QTest::newRow("extension stays") << QByteArray("old.gau\r\n") << QStringList{"OLD.GAU"};
+    // A name written with its extension names the gauge of that file.
+    QTest::newRow("extension dropped")
+        << QByteArray("old.gau\r\nRadio.GAU \r\n.gau\r\nnav.gau.gau\r\n")
+        << QStringList{".GAU", "NAV.GAU", "OLD", "RADIO.GAU "};
     QTest::newRow("byte-order mark is no part of a name") << QByteArray("\xEF\xBB\xBF"
                                                                         "first\r\n")
                                                           << QStringList{"FIRST"};
@@ -123,6 +127,25 @@ void TestSteps::exclusionFileRules() {
     QCOMPARE(cSysGau.size(), file.isEmpty() ? 2 : names.size() + 1);
     QCOMPARE(cSysGau.first(), QString());
     QCOMPARE(cSysGau.mid(1, nSysGau), names);
+}
+
+// With the program's files in the per-user data folder, the list beside
+// the executable protects its gauges as well.
+void TestSteps::exclusionFileBesideTheExecutableCountsToo() {
+    const QString beside = tmp.path() + QStringLiteral("/unpacked");
+    QVERIFY(testsupport::writeFile(beside + QStringLiteral("/SYSGAU.TXT"),
+                                   "; shipped\r\nbendix\r\nAlpha.gau\r\n"));
+    QVERIFY(testsupport::writeFile(program + QStringLiteral("/sysgau.txt"), "sim_icons\r\n"));
+    platform::setBesideExecutableFolder(beside);
+    LoadExclusionList();
+    platform::setBesideExecutableFolder(QString());
+    QCOMPARE(cSysGau.mid(1, nSysGau), (QStringList{"ALPHA", "BENDIX", "SIM_ICONS"}));
+    QCOMPARE(cSysGau.size(), nSysGau + 1);
+
+    // Without a program folder of its own the executable's list is the one.
+    ResetForScan();
+    LoadExclusionList();
+    QCOMPARE(cSysGau.mid(1, nSysGau), QStringList{"SIM_ICONS"});
 }
 
 void TestSteps::exclusionFileMissingOrNoPlainFile() {
