@@ -47,9 +47,19 @@ QString oneField(QString text) {
         .replace(QLatin1Char('\n'), QLatin1Char('?'));
 }
 
+void CleanLog::toDelete(const QString& gaugeFile, qint64 bytes, const QString& backupCopy) {
+    write({QStringLiteral("to delete"), gaugeFile, QString::number(bytes),
+           backupCopy.isEmpty() ? kNoBackup : backupCopy});
+}
+
 void CleanLog::deleted(const QString& gaugeFile, qint64 bytes, const QString& backupCopy) {
     write({QStringLiteral("deleted"), gaugeFile, QString::number(bytes),
            backupCopy.isEmpty() ? kNoBackup : backupCopy});
+}
+
+void CleanLog::stopped(const QString& simulatorFolder, qsizetype deleted, qsizetype planned) {
+    write({QStringLiteral("stopped"), folderText(simulatorFolder), QString::number(deleted),
+           QString::number(planned)});
 }
 
 void CleanLog::restored(const QString& backupCopy, qint64 bytes, const QString& gaugeFile) {
@@ -73,7 +83,11 @@ QList<LoggedCopy> loggedCopies() {
         return copies;
     for (const QString& line : platform::fs::readUtf8Lines(cleanLogPath())) {
         const QStringList fields = line.split(kTab);
-        if (fields.size() != 5 || fields[1] != QLatin1String("deleted") || fields[4] == kNoBackup)
+        // A copy that a "to delete" line names is that gauge file's copy
+        // whether or not the file went after it.
+        if (fields.size() != 5 ||
+            (fields[1] != QLatin1String("deleted") && fields[1] != QLatin1String("to delete")) ||
+            fields[4] == kNoBackup)
             continue;
         copies.append({fields[4], fields[2]});
     }

@@ -11,10 +11,16 @@
 // file is only ever added to. One line per event, fields separated by a tab,
 // the time first (local, ISO 8601 with its offset):
 //   <time> clean <simulator folder> <backup folder or "no backup">
+//   <time> to delete <gauge file> <bytes> <backup copy or "no backup">
 //   <time> deleted <gauge file> <bytes> <backup copy or "no backup">
+//   <time> stopped <simulator folder> <gauges deleted> <gauges planned>
 //   <time> restored <backup copy> <bytes> <gauge file>
-// It is UTF-8 everywhere: a path whose names are in other bytes is written
-// in the reading Brimstow shows them in.
+// A "to delete" line is on disk before its gauge file is touched and the
+// "deleted" line follows once the file is gone, so a "to delete" line
+// without its "deleted" line is a gauge that may or may not be gone (the
+// program was ended between the two). "stopped" closes a Clean that a
+// signal stopped part-way. It is UTF-8 everywhere: a path whose names are in
+// other bytes is written in the reading Brimstow shows them in.
 namespace commands {
 
 QString cleanLogPath();
@@ -29,13 +35,17 @@ QString logTime(const QDateTime& when);
 
 class CleanLog {
 public:
-    // Opens the log at its end, creating it when missing. Throws
-    // platform::Error when it cannot, before the caller has touched a file.
+    // Opens the log at its end, creating it when missing (never through a
+    // link in its place). Throws platform::Error when it cannot, before the
+    // caller has touched a file.
     CleanLog();
 
-    // Each call writes one line and hands it to the system before it returns.
+    // Each call writes one whole line and hands it to the system before it
+    // returns, or throws with nothing of the line left in the log.
     void clean(const QString& simulatorFolder, const QString& backupFolder);
+    void toDelete(const QString& gaugeFile, qint64 bytes, const QString& backupCopy);
     void deleted(const QString& gaugeFile, qint64 bytes, const QString& backupCopy);
+    void stopped(const QString& simulatorFolder, qsizetype deleted, qsizetype planned);
     void restored(const QString& backupCopy, qint64 bytes, const QString& gaugeFile);
 
 private:

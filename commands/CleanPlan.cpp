@@ -6,6 +6,7 @@
 #include "platform/core/ErrorNumbers.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
+#include "platform/core/StopRequest.h"
 
 #include <QHash>
 #include <QSet>
@@ -15,6 +16,22 @@ namespace {
 
 namespace fs = platform::fs;
 using platform::kSep;
+
+std::function<void(const CleanItem&)> g_afterDelete;
+
+// A temporary copy older than this was left by a Clean that was killed; one
+// younger may be another Brimstow's copy in the making.
+constexpr qint64 kStaleTemporarySeconds = 24 * 60 * 60;
+
+platform::Error stoppedError(qsizetype deleted, qsizetype planned) {
+    return platform::Error(
+        platform::errors::kStopped,
+        QStringLiteral("Clean stopped by a signal: %1 of %2 %3 deleted, the "
+                       "rest left as they are")
+            .arg(deleted)
+            .arg(planned)
+            .arg(planned == 1 ? QStringLiteral("gauge") : QStringLiteral("gauges")));
+}
 
 // Whether two existing files are one, however their folders are reached.
 bool sameFile(const QString& a, const QString& b) {
@@ -192,6 +209,8 @@ void backUpGauges(GauWindow& window, QList<CleanItem>& items, int* copied) {
     for (CleanItem& item : items) {
         if (item.backup.isEmpty())
             continue;
+        if (platform::StopRequest::requested())
+            throw stoppedError(0, items.size());
         window.setMsg(QStringLiteral("Saving gauge ") + item.name);
         makeCopy(item, wantedName(item.name, item.source, platform::folderPart(item.backup)),
                  platform::folderPart(item.backup));
@@ -200,19 +219,22 @@ void backUpGauges(GauWindow& window, QList<CleanItem>& items, int* copied) {
     }
 }
 
-void deleteGauges(GauWindow& window, const QList<CleanItem>& items,
-                  const std::function<void(const CleanItem&)>& deleted) {
+void deleteGauges(GauWindow& window, const QList<CleanItem>& items, const DeleteSteps& steps) {
     for (const CleanItem& item : items) {
         window.setMsg(QStringLiteral("Deleting gauge ") + item.name);
         // Rewritten since its copy was made: deleting it would lose what
         // the copy does not hold.
         if (item.copied.known())
             fs::checkUnchanged(item.source, item.copied);
+        if (steps.before)
+            steps.before(item);
         if (fs::attributes(item.source) & fs::attrReadOnly)
             fs::setAttributes(item.source, fs::attrNormal);
         fs::deleteFile(item.source);
-        if (deleted)
-            deleted(item);
+        if (g_afterDelete)
+            g_afterDelete(item);
+        if (steps.after)
+            steps.after(item);
     }
 }
 
@@ -220,9 +242,19 @@ void runClean(GauWindow& window, QList<CleanItem> items, const QString& simulato
               const QString& backupFolder, const std::function<void()>& beforeDeletes,
               const std::function<void(const CleanItem&)>& deleted, int* copied) {
     CleanLog log;
+    // From here on a signal asks the Clean to stop; it stops between gauges.
+    const platform::StopRequest stop;
     log.clean(simulatorPath, backupFolder);
+    if (!backupFolder.isEmpty())
+        fs::removeStaleTemporaries(backupFolder, kStaleTemporarySeconds);
 
-    backUpGauges(window, items, copied);
+    try {
+        backUpGauges(window, items, copied);
+    } catch (const platform::Error& error) {
+        if (error.number() == platform::errors::kStopped)
+            log.stopped(simulatorPath, 0, items.size());
+        throw;
+    }
     // The log names each copy as it is on disk (an older copy of another
     // case keeps its spelling).
     for (CleanItem& item : items)
@@ -230,11 +262,27 @@ void runClean(GauWindow& window, QList<CleanItem> items, const QString& simulato
             item.backup = fs::resolvePath(item.backup);
     if (beforeDeletes)
         beforeDeletes();
-    deleteGauges(window, items, [&log, &deleted](const CleanItem& item) {
+    qsizetype gone = 0;
+    DeleteSteps steps;
+    steps.before = [&](const CleanItem& item) {
+        if (platform::StopRequest::requested()) {
+            log.stopped(simulatorPath, gone, items.size());
+            throw stoppedError(gone, items.size());
+        }
+        log.toDelete(item.source, item.bytes, item.backup);
+    };
+    steps.after = [&](const CleanItem& item) {
+        ++gone;
         log.deleted(item.source, item.bytes, item.backup);
         if (deleted)
             deleted(item);
-    });
+    };
+    // A signal during the last gauge stops nothing: every gauge went.
+    deleteGauges(window, items, steps);
+}
+
+void setAfterDeleteHookForTesting(std::function<void(const CleanItem&)> hook) {
+    g_afterDelete = std::move(hook);
 }
 
 qint64 totalBytes(const QList<CleanItem>& items) {

@@ -62,27 +62,44 @@ QList<CleanItem> planClean(const QStringList& checkedNames, const QString& simul
 // bytes. A copy never replaces a file of other bytes, an older copy never
 // moves, and on a backup disk that ignores case the copies of twins are
 // versioned rather than merged. `backup` then names the copy made. Throws at
-// the first failure, before any delete; `copied`, when given, counts the
-// copies made.
+// the first failure, before any delete; a stop asked for (StopRequest) ends
+// it after the copy in hand, with errors::kStopped. `copied`, when given,
+// counts the copies made.
 void backUpGauges(GauWindow& window, QList<CleanItem>& items, int* copied = nullptr);
+
+// What the delete pass runs around each file: `before` ahead of touching it
+// (what it throws keeps the file), `after` right after it is gone.
+struct DeleteSteps {
+    std::function<void(const CleanItem&)> before;
+    std::function<void(const CleanItem&)> after;
+};
 
 // The delete pass: deletes every item's file in order, showing "Deleting
 // gauge NAME"; a read-only file is made writable first. A file that is no
 // longer the one its backup copy was made of is not deleted: that is the
 // error. Throws at the first failure; the files before it are gone, the rest
-// stay. `deleted` runs right after each file is gone.
-void deleteGauges(GauWindow& window, const QList<CleanItem>& items,
-                  const std::function<void(const CleanItem&)>& deleted = {});
+// stay.
+void deleteGauges(GauWindow& window, const QList<CleanItem>& items, const DeleteSteps& steps = {});
 
 // A whole Clean of `items`, the plan of planClean with the same folders:
 // CLEANLOG.TXT is opened first (a Clean the log cannot record does not
-// start) and records the Clean; every backup copy is made; `beforeDeletes`
-// runs; every file is deleted and recorded in the log as it goes, then
-// `deleted` runs for it. Throws platform::Error at the first failure;
-// `copied`, when given, counts the backup copies made until then.
+// start) and records the Clean; temporary copies that an earlier Clean left
+// in the backup folder when it was killed are removed once a day old; every
+// backup copy is made; `beforeDeletes` runs; then for each file a "to
+// delete" line is written, the file deleted, a "deleted" line written, and
+// `deleted` runs. A line that cannot be written whole stops the Clean before
+// the next file is touched. SIGINT and SIGTERM (Ctrl+C, and on Windows the
+// console's close) stop it after the gauge in hand and its line: the log
+// then says "stopped" with how many of the planned gauges went, and the
+// error (errors::kStopped) says so too. Throws platform::Error at the first
+// failure; `copied`, when given, counts the backup copies made until then.
 void runClean(GauWindow& window, QList<CleanItem> items, const QString& simulatorPath,
               const QString& backupFolder, const std::function<void()>& beforeDeletes,
               const std::function<void(const CleanItem&)>& deleted = {}, int* copied = nullptr);
+
+// Test seam: runs right after each gauge file is deleted, before its
+// "deleted" line is written (a test raises a signal there). Empty: none.
+void setAfterDeleteHookForTesting(std::function<void(const CleanItem&)> hook);
 
 // The byte total of `items`.
 qint64 totalBytes(const QList<CleanItem>& items);

@@ -72,16 +72,20 @@ QString simulatorFolder(const QCommandLineParser& parser) {
 }
 
 // The backup folder of clean: --backup DIR, which must exist, or the
-// program folder's "backup", made when missing; "" with --no-backup.
-QString backupFolder(const QCommandLineParser& parser) {
+// program folder's "backup", made when missing; "" with --no-backup. A dry
+// run makes nothing: it names the default folder as it would be.
+QString backupFolder(const QCommandLineParser& parser, bool dryRun) {
     if (parser.isSet(QStringLiteral("no-backup")))
         return QString();
     if (parser.isSet(QStringLiteral("backup")))
         return existingFolder(absoluteFolder(parser.value(QStringLiteral("backup"))),
                               QStringLiteral("the backup folder"));
     const QString folder = platform::programFolder() + platform::kSep + QStringLiteral("backup");
-    if (fs::resolvePath(folder).isEmpty())
+    if (fs::resolvePath(folder).isEmpty()) {
+        if (dryRun)
+            return folder;
         fs::createFolder(folder);
+    }
     return existingFolder(folder, QStringLiteral("the backup folder"));
 }
 
@@ -111,7 +115,7 @@ int runChecked(const QCommandLineParser& parser, const QString& command) {
         return scan(settings);
     if (command == QLatin1String("find"))
         return find(settings);
-    settings.backup = backupFolder(parser);
+    settings.backup = backupFolder(parser, settings.dryRun);
     return clean(settings);
 }
 

@@ -20,6 +20,8 @@ inline constexpr int kNameTooLong = 206; // ERROR_FILENAME_EXCED_RANGE
 inline constexpr int kInvalid = 87;      // ERROR_INVALID_PARAMETER
 inline constexpr int kChanged = 1223;    // ERROR_CANCELLED
 inline constexpr int kNoMemory = 8;      // ERROR_NOT_ENOUGH_MEMORY
+inline constexpr int kIsLink = 4395;     // ERROR_REPARSE_POINT_ENCOUNTERED
+inline constexpr int kStopped = 995;     // ERROR_OPERATION_ABORTED
 #else
 inline constexpr int kNotFound = ENOENT;
 inline constexpr int kExists = EEXIST;
@@ -31,6 +33,8 @@ inline constexpr int kNameTooLong = ENAMETOOLONG;
 inline constexpr int kInvalid = EINVAL;
 inline constexpr int kChanged = ECANCELED;
 inline constexpr int kNoMemory = ENOMEM;
+inline constexpr int kIsLink = ELOOP;
+inline constexpr int kStopped = EINTR;
 #endif
 
 } // namespace platform::errors

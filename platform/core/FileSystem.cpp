@@ -143,6 +143,14 @@ void deleteFile(const QString& path) {
     noteRemoved(folder, name);
 }
 
+int removeStaleTemporaries(const QString& folder, qint64 maxAgeSeconds) {
+    const QString resolved = resolve(folder);
+    int removed = 0;
+    if (!resolved.isEmpty())
+        os::removeStaleTemporaries(resolved, maxAgeSeconds, removed);
+    return removed;
+}
+
 void checkUnchanged(const QString& path, const FileIdentity& copied) {
     const QString what = QStringLiteral("Cannot delete");
     const QString resolved = existingOrThrow(path, what);
@@ -280,14 +288,31 @@ AppendFile::AppendFile(const QString& path) : d(std::make_unique<Impl>()) {
         throw os::failure(err, what, path);
     if (!target.exists)
         noteAdded(target.folder, target.name, false);
+    // A last line that an earlier run could not finish is ended first, so
+    // the next line starts a line of its own instead of being glued to it.
+    int last = -1;
+    if (const int err = d->file.lastByte(last))
+        throw Error::fromErrno(err, what, path);
+    if (last >= 0 && last != '\n') {
+        const char* end = last == '\r' ? "\n" : "\r\n";
+        if (const int err = d->file.write(end, qint64(std::strlen(end))))
+            throw Error::fromErrno(err, QStringLiteral("Cannot write"), path);
+    }
 }
 
 AppendFile::~AppendFile() = default;
 
 void AppendFile::appendLine(const QString& line) {
     const QByteArray bytes = toNative(line) + "\r\n";
-    if (const int err = d->file.write(bytes.constData(), bytes.size()))
+    qint64 before = -1;
+    if (const int err = d->file.size(before))
         throw Error::fromErrno(err, QStringLiteral("Cannot write"), d->path);
+    if (const int err = d->file.write(bytes.constData(), bytes.size())) {
+        // A part of a line (the disk filled up) is taken off again: the file
+        // holds whole lines only.
+        d->file.truncate(before);
+        throw Error::fromErrno(err, QStringLiteral("Cannot write"), d->path);
+    }
 }
 
 QStringList readUtf8Lines(const QString& path) {

@@ -171,6 +171,14 @@ bool copyFileToFreeName(const QString& from, const QString& to, FileIdentity& co
 
 void deleteFile(const QString& path); // throws on failure
 
+// Removes the temporary files the copies leave in `folder` only when the
+// program was ended in the middle of one: hidden files of this layer's own
+// pattern, regular files (never links) last written more than
+// `maxAgeSeconds` ago, so that a copy another Brimstow is making right now
+// is never touched. Tidying only: what cannot be removed is passed over.
+// How many were removed.
+int removeStaleTemporaries(const QString& folder, qint64 maxAgeSeconds);
+
 // Throws, saying that the file changed after its backup copy was made, when
 // the file at `path` is no longer the one `copied` identifies (replaced,
 // written to, its length or modification time changed).
@@ -233,10 +241,13 @@ private:
 void writeTextFile(const QString& path, const QStringList& lines);
 
 // A text file that is only ever added to: opened at its end (found
-// case-blind, created when missing). Each line is UTF-8 (a name's bytes that
-// are not UTF-8 as they are), ends with CR LF and reaches the system before
-// appendLine returns, so what is written survives the program's end. Throws
-// when the file cannot be opened or written.
+// case-blind, created when missing), never through a link in its place (that
+// is an error, and nothing is created where a dangling link points). A last
+// line left without its line end is ended first. Each line is UTF-8 (a
+// name's bytes that are not UTF-8 as they are), ends with CR LF and reaches
+// the system whole before appendLine returns, so what is written survives
+// the program's end; a line that cannot be written whole is taken off again
+// and is the error. Throws when the file cannot be opened or written.
 class AppendFile {
 public:
     explicit AppendFile(const QString& path);

@@ -19,6 +19,7 @@ using errors::kAccess;
 using errors::kExists;
 using errors::kIoError;
 using errors::kIsFolder;
+using errors::kIsLink;
 using errors::kNameTooLong;
 using errors::kNotFolder;
 using errors::kNotFound;
@@ -38,6 +39,9 @@ inline Error failure(int err, const QString& what, const QString& path) {
     if (err == kNotPlainFile)
         return Error::withReason(errors::kInvalid, what, path,
                                  QStringLiteral("Not a regular file"));
+    if (err == kIsLink)
+        return Error::withReason(kIsLink, what, path,
+                                 QStringLiteral("It is a link, which Brimstow does not follow"));
     if (err == kChangedWhileCopied)
         return Error::withReason(kChanged, what, path,
                                  QStringLiteral("The file changed while it was copied"));
@@ -136,6 +140,11 @@ qint64 blocksReadByThisThread();
 int removeFile(const QString& path);
 int makeFolder(const QString& path);
 
+// Removes from `folder` every regular file (never a link) of NewFile's own
+// temporary pattern last written more than `maxAgeSeconds` ago; `removed`
+// receives how many.
+int removeStaleTemporaries(const QString& folder, qint64 maxAgeSeconds, int& removed);
+
 // A file opened for reading from its start.
 class ReadFile {
 public:
@@ -152,7 +161,9 @@ private:
     qintptr handle_ = -1; // a descriptor, or a HANDLE on Windows
 };
 
-// A file opened for adding to its end, created when missing.
+// A file opened for adding to its end, created when missing. A link in its
+// place (also one that leads nowhere) is refused with kIsLink, as anything
+// but a regular file is, and nothing is created through it.
 class AppendFile {
 public:
     AppendFile() = default;
@@ -162,6 +173,11 @@ public:
     int open(const QString& path);
     // Writes all of `data` at the end, straight to the system.
     int write(const char* data, qint64 size);
+    int size(qint64& size);
+    // The file's last byte, or -1 when it is empty.
+    int lastByte(int& byte);
+    // Cuts the file back to `size` bytes, taking off what a failed write left.
+    int truncate(qint64 size);
 
 private:
     qintptr handle_ = -1; // a descriptor, or a HANDLE on Windows

@@ -433,6 +433,47 @@ int removeFile(const QString& path) {
     return ::unlink(native(path).constData()) == 0 ? 0 : errno;
 }
 
+namespace {
+// ".bsw" and six letters or digits, as NewFile::create makes them.
+bool isTemporaryName(const char* name) {
+    if (std::strncmp(name, ".bsw", 4) != 0 || std::strlen(name) != 10)
+        return false;
+    for (int i = 4; i < 10; ++i)
+        if (!((name[i] >= 'a' && name[i] <= 'z') || (name[i] >= '0' && name[i] <= '9')))
+            return false;
+    return true;
+}
+} // namespace
+
+int removeStaleTemporaries(const QString& folder, qint64 maxAgeSeconds, int& removed) {
+    removed = 0;
+    const int dirFd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return errno;
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        const int err = errno;
+        ::close(dirFd);
+        return err;
+    }
+    const time_t cutoff = ::time(nullptr) - static_cast<time_t>(maxAgeSeconds);
+    int err = 0;
+    while (const dirent* e = ::readdir(dir)) {
+        if (!isTemporaryName(e->d_name))
+            continue;
+        struct stat st;
+        if (::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_mtim.tv_sec >= cutoff)
+            continue;
+        if (::unlinkat(dirFd, e->d_name, 0) == 0)
+            ++removed;
+        else
+            err = errno;
+    }
+    ::closedir(dir);
+    return err;
+}
+
 int makeFolder(const QString& path) {
     return ::mkdir(native(path).constData(), 0777) == 0 ? 0 : errno;
 }
@@ -444,11 +485,12 @@ AppendFile::~AppendFile() {
 
 int AppendFile::open(const QString& path) {
     // Not blocking, so a FIFO in the file's place is refused, not waited on;
-    // a regular file ignores the flag.
+    // a regular file ignores the flag. Never through a link: the lines would
+    // land in whatever file it names.
     const int fd = ::open(native(path).constData(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+                          O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666);
     if (fd < 0)
-        return errno == ENXIO ? kNotPlainFile : errno;
+        return errno == ENXIO ? kNotPlainFile : errno == ELOOP ? kIsLink : errno;
     struct stat st;
     int err = 0;
     if (::fstat(fd, &st) != 0)
@@ -465,6 +507,34 @@ int AppendFile::open(const QString& path) {
 
 int AppendFile::write(const char* data, qint64 size) {
     return writeAll(static_cast<int>(handle_), data, size);
+}
+
+int AppendFile::size(qint64& size) {
+    struct stat st;
+    if (::fstat(static_cast<int>(handle_), &st) != 0)
+        return errno;
+    size = static_cast<qint64>(st.st_size);
+    return 0;
+}
+
+int AppendFile::lastByte(int& byte) {
+    byte = -1;
+    qint64 length = 0;
+    if (const int err = size(length))
+        return err;
+    if (length == 0)
+        return 0;
+    unsigned char c = 0;
+    const ssize_t n = ::pread(static_cast<int>(handle_), &c, 1, static_cast<off_t>(length - 1));
+    if (n < 0)
+        return errno;
+    if (n == 1)
+        byte = c;
+    return 0;
+}
+
+int AppendFile::truncate(qint64 size) {
+    return ::ftruncate(static_cast<int>(handle_), static_cast<off_t>(size)) == 0 ? 0 : errno;
 }
 
 ReadFile::~ReadFile() {

@@ -142,6 +142,10 @@ int removeFile(const QString& path) {
     return static_cast<int>(win32::removeFile(native(path)));
 }
 
+int removeStaleTemporaries(const QString& folder, qint64 maxAgeSeconds, int& removed) {
+    return static_cast<int>(win32::removeStaleTemporaries(native(folder), maxAgeSeconds, removed));
+}
+
 int makeFolder(const QString& path) {
     return static_cast<int>(win32::makeFolder(native(path)));
 }
@@ -158,7 +162,22 @@ int AppendFile::open(const QString& path) {
 }
 
 int AppendFile::write(const char* data, qint64 size) {
-    return static_cast<int>(win32::writeAll(handle_, data, size));
+    return static_cast<int>(win32::appendAll(handle_, data, size));
+}
+
+int AppendFile::size(qint64& size) {
+    long long length = 0;
+    const unsigned long err = win32::fileSizeOf(handle_, length);
+    size = length;
+    return static_cast<int>(err);
+}
+
+int AppendFile::lastByte(int& byte) {
+    return static_cast<int>(win32::readLastByte(handle_, byte));
+}
+
+int AppendFile::truncate(qint64 size) {
+    return static_cast<int>(win32::truncateFile(handle_, size));
 }
 
 ReadFile::~ReadFile() {

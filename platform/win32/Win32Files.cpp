@@ -291,6 +291,51 @@ unsigned long removeFile(const std::wstring& path) {
     return DeleteFileW(sysPath(path).c_str()) ? 0 : GetLastError();
 }
 
+namespace {
+// "~bsw", eight hex digits and ".tmp", as createTempFile makes them.
+bool isTemporaryName(const std::wstring& name) {
+    if (name.size() != 16 || name.compare(0, 4, L"~bsw") != 0 || name.compare(12, 4, L".tmp") != 0)
+        return false;
+    for (std::size_t i = 4; i < 12; ++i)
+        if (!((name[i] >= L'0' && name[i] <= L'9') || (name[i] >= L'a' && name[i] <= L'f')))
+            return false;
+    return true;
+}
+} // namespace
+
+unsigned long removeStaleTemporaries(const std::wstring& folder, long long maxAgeSeconds,
+                                     int& removed) {
+    removed = 0;
+    WIN32_FIND_DATAW data;
+    const HANDLE find = FindFirstFileW(sysPath(withSep(folder) + L"~bsw*.tmp").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) {
+        const DWORD err = GetLastError();
+        return err == ERROR_FILE_NOT_FOUND ? 0 : err;
+    }
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    const auto ticks = [](const FILETIME& t) {
+        return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
+    const unsigned long long cutoff =
+        ticks(now) - static_cast<unsigned long long>(maxAgeSeconds) * 10000000ULL;
+    unsigned long err = 0;
+    do {
+        if (!isTemporaryName(data.cFileName) ||
+            (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+            ticks(data.ftLastWriteTime) >= cutoff)
+            continue;
+        const std::wstring path = sysPath(withSep(folder) + data.cFileName);
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (DeleteFileW(path.c_str()))
+            ++removed;
+        else
+            err = GetLastError();
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return err;
+}
+
 unsigned long makeFolder(const std::wstring& path) {
     return CreateDirectoryW(sysPath(path).c_str(), nullptr) ? 0 : GetLastError();
 }
@@ -330,13 +375,74 @@ void closeFile(std::intptr_t handle) {
 }
 
 unsigned long openForAppending(const std::wstring& path, std::intptr_t& handle) {
-    const HANDLE h = CreateFileW(sysPath(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        handle = -1;
+    handle = -1;
+    // The entry itself, not what a link or junction in its place names: the
+    // lines would land in whatever file that is.
+    const HANDLE h =
+        CreateFileW(sysPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
         return GetLastError();
+    BY_HANDLE_FILE_INFORMATION info;
+    unsigned long err = 0;
+    if (!GetFileInformationByHandle(h, &info))
+        err = GetLastError();
+    else if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        err = kIsLink;
+    else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        err = ERROR_ACCESS_DENIED;
+    else if (GetFileType(h) != FILE_TYPE_DISK)
+        err = ERROR_INVALID_PARAMETER;
+    if (err != 0) {
+        CloseHandle(h);
+        return err;
     }
     handle = reinterpret_cast<std::intptr_t>(h);
+    return 0;
+}
+
+unsigned long appendAll(std::intptr_t handle, const char* data, long long size) {
+    LARGE_INTEGER zero{};
+    if (!SetFilePointerEx(reinterpret_cast<HANDLE>(handle), zero, nullptr, FILE_END))
+        return GetLastError();
+    return writeAll(handle, data, size);
+}
+
+unsigned long fileSizeOf(std::intptr_t handle, long long& size) {
+    LARGE_INTEGER length{};
+    if (!GetFileSizeEx(reinterpret_cast<HANDLE>(handle), &length))
+        return GetLastError();
+    size = length.QuadPart;
+    return 0;
+}
+
+unsigned long readLastByte(std::intptr_t handle, int& byte) {
+    byte = -1;
+    long long size = 0;
+    if (const unsigned long err = fileSizeOf(handle, size))
+        return err;
+    if (size == 0)
+        return 0;
+    LARGE_INTEGER at{};
+    at.QuadPart = size - 1;
+    const HANDLE h = reinterpret_cast<HANDLE>(handle);
+    if (!SetFilePointerEx(h, at, nullptr, FILE_BEGIN))
+        return GetLastError();
+    unsigned char c = 0;
+    DWORD got = 0;
+    if (!ReadFile(h, &c, 1, &got, nullptr))
+        return GetLastError();
+    if (got == 1)
+        byte = c;
+    return 0;
+}
+
+unsigned long truncateFile(std::intptr_t handle, long long size) {
+    LARGE_INTEGER at{};
+    at.QuadPart = size;
+    const HANDLE h = reinterpret_cast<HANDLE>(handle);
+    if (!SetFilePointerEx(h, at, nullptr, FILE_BEGIN) || !SetEndOfFile(h))
+        return GetLastError();
     return 0;
 }
 

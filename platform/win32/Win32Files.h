@@ -63,6 +63,11 @@ unsigned long copyReplacing(const std::wstring& source, const std::wstring& fold
                             FileIdentity* sourceIdentity = nullptr);
 
 unsigned long removeFile(const std::wstring& path);
+// Removes from `folder` every file of createTempFile's pattern (never a
+// reparse point) last written more than `maxAgeSeconds` ago; `removed`
+// receives how many.
+unsigned long removeStaleTemporaries(const std::wstring& folder, long long maxAgeSeconds,
+                                     int& removed);
 unsigned long makeFolder(const std::wstring& path);
 
 // Reading a file from its start; the handle is -1 when closed.
@@ -71,9 +76,20 @@ long long readSome(std::intptr_t handle, char* buffer, long long size, unsigned 
 unsigned long rewindFile(std::intptr_t handle);
 void closeFile(std::intptr_t handle);
 
+// What openForAppending returns for a link or junction in the file's place
+// (ERROR_REPARSE_POINT_ENCOUNTERED).
+inline constexpr unsigned long kIsLink = 4395;
+
 // Adding to the end of a file, created when missing; each write goes to the
-// system at once.
+// system at once. A reparse point (a link) in its place is refused with
+// kIsLink, never followed; anything but a file on disk is refused too.
 unsigned long openForAppending(const std::wstring& path, std::intptr_t& handle);
+// Writes all of `data` at the file's end.
+unsigned long appendAll(std::intptr_t handle, const char* data, long long size);
+unsigned long fileSizeOf(std::intptr_t handle, long long& size);
+// The last byte, or -1 when the file is empty.
+unsigned long readLastByte(std::intptr_t handle, int& byte);
+unsigned long truncateFile(std::intptr_t handle, long long size);
 unsigned long writeAll(std::intptr_t handle, const char* data, long long size);
 
 // The system's text for an error number.

@@ -285,7 +285,8 @@ void CleanCommandTest::logsWhatEachCleanDeleted() {
     SimFixture sim;
     makeInstallation(sim, false);
     const QString logPath = sim.program() + "/CLEANLOG.TXT";
-    QVERIFY(SimFixture::writeFile(logPath, "an older line\r\n"));
+    // Torn: an earlier run ended in the middle of its line.
+    QVERIFY(SimFixture::writeFile(logPath, "an older line"));
     Seam seam;
     TestForm form;
     if (!backup)
@@ -331,12 +332,15 @@ void CleanCommandTest::logsWhatEachCleanDeleted() {
         lines[i].remove(time);
     }
     const QString backupText = backup ? sim.backup() : "no backup";
+    const QString radio = sim.gauges() + "/Old_Radio.gau\t50000\t" +
+                          (backup ? sim.backup() + "/Old_Radio.gau" : backupText);
+    const QString nav =
+        sim.gauges() + "/zz_nav.GAU\t3000\t" + (backup ? sim.backup() + "/zz_nav.GAU" : backupText);
+    // Each file is named before it is touched and again once it is gone.
     QStringList expected{"an older line", "clean\t" + sim.fs2002() + "\t" + backupText,
-                         "deleted\t" + sim.gauges() + "/Old_Radio.gau\t50000\t" +
-                             (backup ? sim.backup() + "/Old_Radio.gau" : backupText)};
+                         "to delete\t" + radio, "deleted\t" + radio};
     if (!failSecond)
-        expected << "deleted\t" + sim.gauges() + "/zz_nav.GAU\t3000\t" +
-                        (backup ? sim.backup() + "/zz_nav.GAU" : backupText);
+        expected << "to delete\t" + nav << "deleted\t" + nav;
     QCOMPARE(lines, expected);
 }
 

@@ -430,8 +430,8 @@ void RestoreCommandTest::namesThatWouldCutLogLinesStayOneLineAndComeBack() {
     QCOMPARE(rawNames(gauges), QList<QByteArray>());
 
     const QByteArray log = SimFixture::readFile(sim.program() + "/CLEANLOG.TXT");
-    QCOMPARE(log.count('\n'), 3);
-    QCOMPARE(log.count('\r'), 3);
+    QCOMPARE(log.count('\n'), 5);
+    QCOMPARE(log.count('\r'), 5);
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8.decode(log);
     QVERIFY(!utf8.hasError());

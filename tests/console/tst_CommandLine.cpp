@@ -1,4 +1,5 @@
 #include "../commands/CommandFixture.h"
+#include "../robustness/TreeBuilder.h"
 
 #include "engine/GauModule.h"
 #include "engine/GaugeLine.h"
@@ -214,6 +215,7 @@ private Q_SLOTS:
     void simulatorFromThePrefixRegistry();
     void findTextJsonAndReport();
     void findJsonKeepsEveryGaugeAndPanel();
+    void cleanDryRunChangesNothing_data();
     void cleanDryRunChangesNothing();
     void cleanYesBacksUpThenDeletes_data();
     void cleanYesBacksUpThenDeletes();
@@ -516,16 +518,35 @@ void CommandLineTest::findJsonKeepsEveryGaugeAndPanel() {
     QCOMPARE(cut["panels"].toArray().size(), 1);
 }
 
+void CommandLineTest::cleanDryRunChangesNothing_data() {
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("program folder without its backup folder") << false;
+    QTest::newRow("read-only program folder") << true;
+}
+
+// A dry run writes nothing anywhere: not the backup folder it would use,
+// not the log, so it also lists what would go from a folder it cannot write.
 void CommandLineTest::cleanDryRunChangesNothing() {
+    QFETCH(bool, readOnly);
     SimFixture sim;
     workedExample(sim);
+    QVERIFY(QDir(sim.backup()).removeRecursively());
     const auto before = contents(sim.gauges());
+    std::unique_ptr<tree::Immutable> locked;
+    if (readOnly) {
+        locked = std::make_unique<tree::Immutable>(sim.program());
+        if (!locked->ok())
+            QSKIP("the immutable flag cannot be set here");
+    }
+    const QStringList programBefore =
+        QDir(sim.program()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
     const Run run = brimstow(QStringList{"clean", "--dry-run"} + where(sim));
-    QCOMPARE(run.code, 0);
+    QVERIFY2(run.code == 0, run.err.constData());
     QCOMPARE(run.lines(), QStringList({"would delete\t" + sim.gauges() + "/Old_Radio.gau\t50000",
                                        "Deleting unused gauges, you will free up to 48 Kb"}));
     QCOMPARE(contents(sim.gauges()), before);
-    QVERIFY(SimFixture::names(sim.backup()).isEmpty());
+    QCOMPARE(QDir(sim.program()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System),
+             programBefore);
 }
 
 void CommandLineTest::cleanYesBacksUpThenDeletes_data() {
@@ -578,7 +599,9 @@ void CommandLineTest::cleanYesBacksUpThenDeletes() {
     QCOMPARE(log,
              QStringList(
                  {"clean\t" + sim.fs2002() + "\t" + (copyFolder.isEmpty() ? "no backup" : folder),
+                  "to delete\t" + sim.gauges() + "/Old_Radio.gau\t50000\t" + copyOf(radioCopy),
                   "deleted\t" + sim.gauges() + "/Old_Radio.gau\t50000\t" + copyOf(radioCopy),
+                  "to delete\t" + sim.gauges() + "/Spare.gau\t2000\t" + copyOf("Spare.gau"),
                   "deleted\t" + sim.gauges() + "/Spare.gau\t2000\t" + copyOf("Spare.gau")}));
 
     if (backup == "none") {

@@ -7,6 +7,7 @@
 
 #include "app/FolderList.h"
 #include "app/MainForm.h"
+#include "commands/CleanPlan.h"
 #include "commands/Commands.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
@@ -26,10 +27,12 @@
 #include <QtTest>
 
 #include <QElapsedTimer>
+#include <csignal>
 #include <memory>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 
 using platform::ui::Answer;
 using platform::ui::Message;
@@ -42,6 +45,29 @@ bool privateMounts = false;
 
 const QStringList kUnused = {"ALPHA", "BETA", "GAMMA"};
 
+// The window with a hook on every progress text, to act at a chosen step.
+class HookedForm : public MainForm {
+public:
+    std::function<void(const QString&)> atMsg;
+    void setMsg(const QString& text) override {
+        if (atMsg)
+            atMsg(text);
+        MainForm::setMsg(text);
+    }
+};
+
+// Fills the file system of `folder` to its last byte.
+void fillUp(const QString& folder) {
+    QFile filler(folder + QStringLiteral("/filler"));
+    if (!filler.open(QIODevice::WriteOnly))
+        return;
+    const QByteArray block(4096, 'f');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    for (int i = 0; i < 4096 && filler.write("f", 1) == 1 && filler.flush(); ++i) {
+    }
+}
+
 } // namespace
 
 class Faults : public QObject {
@@ -49,14 +75,14 @@ class Faults : public QObject {
 
     QScopedPointer<QTemporaryDir> tmp;
     QString program, sim, gauges, backup;
-    std::unique_ptr<MainForm> form;
+    std::unique_ptr<HookedForm> form;
     QList<Message> messages;
     QList<int> exits;
     QMap<QByteArray, QByteArray> gaugesBefore;
     std::function<int(QDialog*)> onDialog;
 
     void startProgram() {
-        form = std::make_unique<MainForm>();
+        form = std::make_unique<HookedForm>();
         commands::connectCommands(*form);
         form->Load();
         form->show();
@@ -149,6 +175,30 @@ class Faults : public QObject {
         }
     }
     void expectNoGaugeDeleted() { QCOMPARE(tree::snapshot(gauges), gaugesBefore); }
+
+    // The Clean log's lines without their time, each checked to be whole
+    // (a time, then fields, then CR LF).
+    QStringList logLines() const {
+        const QByteArray bytes = tree::readFile(program + QStringLiteral("/CLEANLOG.TXT"));
+        QStringList lines;
+        if (bytes.isEmpty())
+            return lines;
+        if (!bytes.endsWith("\r\n") || bytes.count('\n') != bytes.count("\r\n"))
+            return {QStringLiteral("torn: ") + QString::fromUtf8(bytes.right(40))};
+        static const QRegularExpression time(
+            QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d\t"));
+        for (QString line :
+             QString::fromUtf8(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+            if (!time.match(line).hasMatch())
+                return {QStringLiteral("no time: ") + line};
+            lines << line.remove(time);
+        }
+        return lines;
+    }
+    QString gaugeLine(const QString& kind, const QString& file, const QString& backupDir) const {
+        return kind + u'\t' + gauges + u'/' + file + QStringLiteral("\t20000\t") +
+               (backupDir.isEmpty() ? QStringLiteral("no backup") : backupDir + u'/' + file);
+    }
 
     // Every file in the backup folder is a whole copy of a gauge (or was there
     // before): no partial copy, no temporary file left behind.
@@ -489,6 +539,157 @@ private Q_SLOTS:
             QVERIFY(QFileInfo(report).isDir());
         else if (how == QLatin1String("immutable"))
             QCOMPARE(tree::readFile(report), QByteArray("OLD [report]\r\n"));
+    }
+
+    // A link in the log's place would have Clean add its lines to whatever
+    // file the link names (or create one where a dangling link points).
+    void cleanLogThatIsALinkIsNeverWritten_data() {
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("link to a file") << false;
+        QTest::newRow("dangling link") << true;
+    }
+    void cleanLogThatIsALinkIsNeverWritten() {
+        QFETCH(bool, dangling);
+        const QString target = tmp->path() + QStringLiteral("/someone-elses.txt");
+        if (!dangling)
+            QVERIFY(tree::writeFile(target, "their own lines\n"));
+        QVERIFY(QFile::link(target, program + QStringLiteral("/CLEANLOG.TXT")));
+        startProgram();
+        scan();
+        const QMap<QByteArray, QByteArray> backupBefore = tree::snapshot(backup);
+        clean();
+        expectFatal(ELOOP);
+        QVERIFY2(fatal().contains(QStringLiteral("CLEANLOG.TXT")) &&
+                     fatal().contains(QStringLiteral("link")),
+                 qPrintable(fatal()));
+        expectNoGaugeDeleted();
+        QCOMPARE(tree::snapshot(backup), backupBefore); // nothing copied either
+        if (dangling)
+            QVERIFY(!QFileInfo::exists(target));
+        else
+            QCOMPARE(tree::readFile(target), QByteArray("their own lines\n"));
+    }
+
+    // The disk of the log fills up between a delete and its "deleted" line:
+    // the line is not left torn, and no further gauge goes unrecorded.
+    void cleanLogOnAFullDisk() {
+        if (!privateMounts)
+            QSKIP("no mount namespace of our own here");
+        const QString logDisk = tmp->path() + QStringLiteral("/logdisk");
+        QVERIFY(QDir().mkpath(logDisk));
+        QVERIFY2(::mount("tmpfs", QFile::encodeName(logDisk).constData(), "tmpfs", 0, "size=64k") ==
+                     0,
+                 strerror(errno));
+        const std::shared_ptr<void> mounted(
+            nullptr, [logDisk](void*) { ::umount(QFile::encodeName(logDisk).constData()); });
+        platform::setProgramFolderForTesting(logDisk);
+        program = logDisk;
+        startProgram();
+        QVERIFY(QDir().mkpath(backup));
+        form->cPathBackup = backup;
+        scan();
+        const QString log = program + QStringLiteral("/CLEANLOG.TXT");
+        commands::setAfterDeleteHookForTesting([&](const commands::CleanItem&) {
+            // The log's last page full but for a few bytes, then every other
+            // page taken: the next line can be written only in part.
+            const qint64 size = QFileInfo(log).size();
+            const QByteArray time = "2026-01-01T00:00:00+00:00\t";
+            qint64 room = 4096 - size % 4096 - 40;
+            if (room < time.size() + 3)
+                room += 4096;
+            QFile file(log);
+            if (file.open(QIODevice::Append))
+                file.write(time + QByteArray(room - time.size() - 2, 'p') + "\r\n");
+            file.close();
+            fillUp(logDisk);
+        });
+        clean();
+        commands::setAfterDeleteHookForTesting({});
+        expectFatal(ENOSPC);
+        expectNothingLost(kUnused, backup);
+        QCOMPARE(tree::snapshot(gauges).keys(),
+                 QList<QByteArray>({"Beta.gau", "Gamma.gau", "Used.gau"}));
+        QStringList lines = logLines();
+        lines.removeIf([](const QString& line) { return line.startsWith(u'p'); });
+        // Alpha's record is its "to delete" line: it may be gone; look.
+        QCOMPARE(lines, QStringList({QStringLiteral("clean\t") + sim + u'\t' + backup,
+                                     gaugeLine(QStringLiteral("to delete"),
+                                               QStringLiteral("Alpha.gau"), backup)}));
+    }
+
+    // SIGINT or SIGTERM between a delete and its "deleted" line: that gauge
+    // is recorded, the next is left alone, and the log and the error say how
+    // far the Clean got. The signals do what they did before afterwards.
+    void signalDuringTheDeletes_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGTERM") << SIGTERM;
+    }
+    void signalDuringTheDeletes() {
+        QFETCH(int, signal);
+        struct sigaction before {};
+        QCOMPARE(::sigaction(signal, nullptr, &before), 0);
+        startProgram();
+        scan();
+        commands::setAfterDeleteHookForTesting([signal](const commands::CleanItem& item) {
+            if (item.name == QLatin1String("BETA"))
+                std::raise(signal);
+        });
+        clean();
+        commands::setAfterDeleteHookForTesting({});
+        expectFatal(EINTR);
+        QVERIFY2(fatal().contains(QStringLiteral("2 of 3 gauges deleted")), qPrintable(fatal()));
+        expectNothingLost(kUnused, backup);
+        QCOMPARE(tree::snapshot(gauges).keys(), QList<QByteArray>({"Gamma.gau", "Used.gau"}));
+        QCOMPARE(logLines(),
+                 QStringList(
+                     {QStringLiteral("clean\t") + sim + u'\t' + backup,
+                      gaugeLine(QStringLiteral("to delete"), QStringLiteral("Alpha.gau"), backup),
+                      gaugeLine(QStringLiteral("deleted"), QStringLiteral("Alpha.gau"), backup),
+                      gaugeLine(QStringLiteral("to delete"), QStringLiteral("Beta.gau"), backup),
+                      gaugeLine(QStringLiteral("deleted"), QStringLiteral("Beta.gau"), backup),
+                      QStringLiteral("stopped\t") + sim + QStringLiteral("\t2\t3")}));
+        struct sigaction now {};
+        QCOMPARE(::sigaction(signal, nullptr, &now), 0);
+        QVERIFY(now.sa_handler == before.sa_handler);
+    }
+
+    // A signal during the copies ends the backup pass after the copy in
+    // hand: nothing deleted, no temporary left. Temporaries of a Clean that
+    // was killed outright go once a day old; younger ones, links and other
+    // names stay.
+    void signalDuringTheCopiesAndStaleTemporaries() {
+        const QByteArray folder = QFile::encodeName(backup);
+        for (const char* name : {".bswold123", ".bswnew123", ".bswlongername", ".bswlnk123"}) {
+            const QByteArray path = folder + '/' + name;
+            if (std::strcmp(name, ".bswlnk123") == 0)
+                QCOMPARE(::symlink((folder + "/.bswold123").constData(), path.constData()), 0);
+            else
+                QVERIFY(tree::writeFile(QFile::decodeName(path), "part of a copy"));
+            if (std::strcmp(name, ".bswnew123") != 0) {
+                const timeval twoDaysAgo[2] = {{::time(nullptr) - 2 * 86400, 0},
+                                               {::time(nullptr) - 2 * 86400, 0}};
+                QCOMPARE(::lutimes(path.constData(), twoDaysAgo), 0);
+            }
+        }
+        startProgram();
+        scan();
+        form->atMsg = [](const QString& text) {
+            if (text == QLatin1String("Saving gauge BETA"))
+                std::raise(SIGINT);
+        };
+        clean();
+        form->atMsg = nullptr;
+        expectFatal(EINTR);
+        QVERIFY2(fatal().contains(QStringLiteral("0 of 3 gauges deleted")), qPrintable(fatal()));
+        expectNoGaugeDeleted();
+        QMap<QByteArray, QByteArray> left = tree::snapshot(backup);
+        QCOMPARE(left.keys(), QList<QByteArray>({".bswlnk123", ".bswlongername", ".bswnew123",
+                                                 "Alpha.gau", "Beta.gau"}));
+        QCOMPARE(left.value("Beta.gau"), tree::gaugeBytes(QStringLiteral("Beta"), 20000));
+        QCOMPARE(logLines(),
+                 QStringList({QStringLiteral("clean\t") + sim + u'\t' + backup,
+                              QStringLiteral("stopped\t") + sim + QStringLiteral("\t0\t3")}));
     }
 
     // An exclusion file that is no plain file is no exclusion file; one that

@@ -1,0 +1,24 @@
+#pragma once
+
+// A request to stop (Ctrl+C, SIGINT, SIGTERM; on Windows the console's
+// Ctrl+C, Ctrl+Break and close) taken as a request, not as the end: while a
+// StopRequest lives, such a signal only marks the request, so the work in
+// hand can finish its step, record it and stop. Outside one, the signals do
+// what they did before.
+namespace platform {
+
+class StopRequest {
+public:
+    StopRequest();  // takes the signals over (nests: the outermost one does)
+    ~StopRequest(); // gives them back as they were
+    StopRequest(const StopRequest&) = delete;
+    StopRequest& operator=(const StopRequest&) = delete;
+
+    // Whether a stop was asked for since the outermost StopRequest began.
+    static bool requested();
+    // The signal that asked (SIGINT, SIGTERM; on Windows the console event
+    // number), 0 when none did.
+    static int signal();
+};
+
+} // namespace platform
