@@ -3,7 +3,7 @@
 #include <atomic>
 
 #ifdef _WIN32
-#include <windows.h>
+#include "platform/win32/Win32Console.h"
 #else
 #include <csignal>
 #endif
@@ -14,20 +14,12 @@ namespace {
 std::atomic<int> g_signal{0};
 int g_depth = 0; // StopRequests alive; only the GUI or the command's thread makes them
 
-#ifdef _WIN32
-BOOL WINAPI onConsoleEvent(DWORD event) {
-    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
-        g_signal.store(int(event) + 1);
-        return TRUE;
-    }
-    return FALSE;
-}
-#else
-struct sigaction g_oldInt, g_oldTerm;
-
 void onSignal(int number) {
     g_signal.store(number);
 }
+
+#ifndef _WIN32
+struct sigaction g_oldInt, g_oldTerm;
 #endif
 
 } // namespace
@@ -37,7 +29,7 @@ StopRequest::StopRequest() {
         return;
     g_signal.store(0);
 #ifdef _WIN32
-    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+    win32::watchConsoleStop(true, onSignal);
 #else
     struct sigaction action {};
     action.sa_handler = onSignal;
@@ -54,7 +46,7 @@ StopRequest::~StopRequest() {
     if (--g_depth > 0)
         return;
 #ifdef _WIN32
-    SetConsoleCtrlHandler(onConsoleEvent, FALSE);
+    win32::watchConsoleStop(false, nullptr);
 #else
     ::sigaction(SIGINT, &g_oldInt, nullptr);
     ::sigaction(SIGTERM, &g_oldTerm, nullptr);

@@ -63,4 +63,22 @@ int stderrConsoleColumns(int fallback) {
     return columns > 0 ? columns : fallback;
 }
 
+namespace {
+void (*g_onStop)(int) = nullptr;
+
+BOOL WINAPI onConsoleEvent(DWORD event) {
+    if (g_onStop &&
+        (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT)) {
+        g_onStop(static_cast<int>(event) + 1);
+        return TRUE;
+    }
+    return FALSE;
+}
+} // namespace
+
+void watchConsoleStop(bool on, void (*onStop)(int event)) {
+    g_onStop = on ? onStop : nullptr;
+    SetConsoleCtrlHandler(onConsoleEvent, on ? TRUE : FALSE);
+}
+
 } // namespace platform::win32

@@ -14,4 +14,8 @@ bool attachParentConsole();
 // Columns of the console window standard error writes to, or `fallback`.
 int stderrConsoleColumns(int fallback);
 
+// While on, Ctrl+C, Ctrl+Break and closing the console call `onStop` with
+// the event's number + 1 instead of ending the program at once.
+void watchConsoleStop(bool on, void (*onStop)(int event));
+
 } // namespace platform::win32
