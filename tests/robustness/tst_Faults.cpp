@@ -558,10 +558,10 @@ private Q_SLOTS:
         scan();
         const QMap<QByteArray, QByteArray> backupBefore = tree::snapshot(backup);
         clean();
-        expectFatal(ELOOP);
-        QVERIFY2(fatal().contains(QStringLiteral("CLEANLOG.TXT")) &&
-                     fatal().contains(QStringLiteral("link")),
-                 qPrintable(fatal()));
+        expectErrorAndGoOn(ELOOP);
+        QVERIFY2(errorShown().contains(QStringLiteral("CLEANLOG.TXT")) &&
+                     errorShown().contains(QStringLiteral("link")),
+                 qPrintable(errorShown()));
         expectNoGaugeDeleted();
         QCOMPARE(tree::snapshot(backup), backupBefore); // nothing copied either
         if (dangling)
@@ -605,7 +605,7 @@ private Q_SLOTS:
         });
         clean();
         commands::setAfterDeleteHookForTesting({});
-        expectFatal(ENOSPC);
+        expectErrorAndGoOn(ENOSPC);
         expectNothingLost(kUnused, backup);
         QCOMPARE(tree::snapshot(gauges).keys(),
                  QList<QByteArray>({"Beta.gau", "Gamma.gau", "Used.gau"}));
@@ -637,8 +637,8 @@ private Q_SLOTS:
         });
         clean();
         commands::setAfterDeleteHookForTesting({});
-        expectFatal(EINTR);
-        QVERIFY2(fatal().contains(QStringLiteral("2 of 3 gauges deleted")), qPrintable(fatal()));
+        expectErrorAndGoOn(EINTR);
+        QVERIFY2(errorShown().contains(QStringLiteral("2 of 3 gauges deleted")), qPrintable(errorShown()));
         expectNothingLost(kUnused, backup);
         QCOMPARE(tree::snapshot(gauges).keys(), QList<QByteArray>({"Gamma.gau", "Used.gau"}));
         QCOMPARE(logLines(),
@@ -680,8 +680,8 @@ private Q_SLOTS:
         };
         clean();
         form->atMsg = nullptr;
-        expectFatal(EINTR);
-        QVERIFY2(fatal().contains(QStringLiteral("0 of 3 gauges deleted")), qPrintable(fatal()));
+        expectErrorAndGoOn(EINTR);
+        QVERIFY2(errorShown().contains(QStringLiteral("0 of 3 gauges deleted")), qPrintable(errorShown()));
         expectNoGaugeDeleted();
         QMap<QByteArray, QByteArray> left = tree::snapshot(backup);
         QCOMPARE(left.keys(), QList<QByteArray>({".bswlnk123", ".bswlongername", ".bswnew123",
