@@ -638,7 +638,8 @@ private Q_SLOTS:
         clean();
         commands::setAfterDeleteHookForTesting({});
         expectErrorAndGoOn(EINTR);
-        QVERIFY2(errorShown().contains(QStringLiteral("2 of 3 gauges deleted")), qPrintable(errorShown()));
+        QVERIFY2(errorShown().contains(QStringLiteral("2 of 3 gauges deleted")),
+                 qPrintable(errorShown()));
         expectNothingLost(kUnused, backup);
         QCOMPARE(tree::snapshot(gauges).keys(), QList<QByteArray>({"Gamma.gau", "Used.gau"}));
         QCOMPARE(logLines(),
@@ -681,7 +682,8 @@ private Q_SLOTS:
         clean();
         form->atMsg = nullptr;
         expectErrorAndGoOn(EINTR);
-        QVERIFY2(errorShown().contains(QStringLiteral("0 of 3 gauges deleted")), qPrintable(errorShown()));
+        QVERIFY2(errorShown().contains(QStringLiteral("0 of 3 gauges deleted")),
+                 qPrintable(errorShown()));
         expectNoGaugeDeleted();
         QMap<QByteArray, QByteArray> left = tree::snapshot(backup);
         QCOMPARE(left.keys(), QList<QByteArray>({".bswlnk123", ".bswlongername", ".bswnew123",
