@@ -3,6 +3,7 @@
 //   brimstow-bench --sim DIR --program DIR [--manifest FILE] [--runs N] [--warmup N]
 //                  [--modes floor,floorraw,scan,steps,find,gui,peer-grep,peer-rg]
 //                  [--peer-grep COMMAND] [--peer-rg COMMAND] [--read-ahead on|off]
+//                  [--workers N]
 //
 // The figures run in rounds: each round runs every mode once, in the order
 // given, so a machine that is busy for a while slows every figure alike.
@@ -14,10 +15,13 @@
 // peak). "steps" is Scan again, timed step by step; a peer mode runs a shell
 // command. ok=0 means the answer differs from what the manifest says the
 // installation holds; a CHECK line says how. `--read-ahead off` runs Scan and
-// Find without the threads that list and read ahead of them.
+// Find without the threads that list the gauge folders ahead of them;
+// `--workers N` reads the panels with N threads beside the scanner's own (0:
+// the scanner alone; by default one per processor).
 #include "app/FolderList.h"
 #include "app/MainForm.h"
 #include "commands/Commands.h"
+#include "engine/EngineState.h"
 #include "engine/GauModule.h"
 #include "engine/GauWindow.h"
 #include "platform/core/Error.h"
@@ -302,7 +306,7 @@ int usage() {
                  "usage: brimstow-bench --sim DIR --program DIR [--modes floor,floorraw,scan,steps,"
                  "find,gui,peer-grep,peer-rg] [--runs N] [--warmup N] [--manifest FILE]\n"
                  "                      [--peer-grep COMMAND] [--peer-rg COMMAND] [--read-ahead "
-                 "on|off]\n");
+                 "on|off] [--workers N]\n");
     return 2;
 }
 
@@ -328,6 +332,8 @@ int main(int argc, char** argv) {
             o.warmup = std::max(0, value.toInt());
         else if (key == "--read-ahead" && (value == "on" || value == "off"))
             fs::ReadAhead::setEnabled(value == "on");
+        else if (key == "--workers")
+            GauModule::detail::scanWorkers = std::max(-1, value.toInt());
         else if (key == "--peer-grep" || key == "--peer-rg")
             peers.insert("peer-" + key.mid(7), value);
         else

@@ -52,6 +52,10 @@ public:
     void reserve(qsizetype n) { map_.reserve(n); }
     void insert(const QString& name, int position) { map_.insert(name, position); }
     // The position of `name`, or -1.
+    int find(const QString& name) const {
+        lookedUpCharacters += name.size();
+        return map_.value(name, -1);
+    }
     int find(QStringView name) const {
         lookedUpCharacters += name.size();
         key_.resize(name.size());
@@ -63,6 +67,11 @@ private:
     QHash<QString, int> map_;
     mutable QString key_;
 };
+
+// The threads that read the panels ahead of the scanner: -1 one per
+// processor, 0 none (the scanner reads each file itself, as it meets it).
+// The tables come out the same either way.
+inline int scanWorkers = -1;
 
 // How many of slots 1..n a table really has: before the first Scan of a
 // run the exclusion list has no slots at all.

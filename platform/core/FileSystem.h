@@ -268,6 +268,7 @@ QStringList readUtf8Lines(const QString& path);
 // While a RunCache lives, what folders hold is cached (only folders looked up
 // repeatedly), so thousands of case-blind lookups in one folder stay cheap.
 // The layer's own writes keep the cache current. One per handler run; nests.
+// It serves the thread that made it only: other threads look up uncached.
 class RunCache {
 public:
     RunCache();

@@ -8,8 +8,10 @@ using namespace detail;
 
 namespace {
 
-int g_cacheDepth = 0;
-CacheState* g_cache = nullptr;
+// Each thread has its own: the scanner's workers list and read without one,
+// as the thread that made a RunCache keeps its lookups to itself.
+thread_local int g_cacheDepth = 0;
+thread_local CacheState* g_cache = nullptr;
 
 // A folder's contents are cached from this lookup on; single lookups stay
 // uncached so memory holds only the folders a run keeps coming back to.

@@ -4,6 +4,7 @@
 #include "engine/EngineState.h"
 #include "engine/GauModule.h"
 #include "engine/GaugeLine.h"
+#include "engine/PanelWalk.h"
 #include "platform/core/Error.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
@@ -90,10 +91,10 @@ private Q_SLOTS:
     void realPanelFilesYieldTheirGauges();
     void scanEndToEnd();
     void findEndToEnd();
-    void readAheadChangesNothing_data();
-    void readAheadChangesNothing();
-    void readAheadEndsWithTheScan_data();
-    void readAheadEndsWithTheScan();
+    void workersChangeNothing_data();
+    void workersChangeNothing();
+    void workersEndWithTheScan_data();
+    void workersEndWithTheScan();
     void cleanup();
 };
 
@@ -300,14 +301,15 @@ void TestScanner::aFolderReachedThroughALinkIsScannedOnce() {
 void TestScanner::startingFolderThatCannotBeListed() {
     Recorder window;
     ScanPanelFolder(window, sim + QStringLiteral("NOWHERE") + kSep, false);
-    QCOMPARE(window.log, QStringList{"flush"});
+    QCOMPARE(window.log, (QStringList{"all?", "flush"}));
     QVERIFY(colGauUsed.isEmpty());
 }
 
 void TestScanner::emptyFolderShowsItsStatus() {
     Recorder window;
     ScanPanelFolder(window, aircraft, false);
-    QCOMPARE(window.log, (QStringList{status(aircraft), "all?", "flush"}));
+    // The scanner asks once at the start, for the panels read ahead.
+    QCOMPARE(window.log, (QStringList{"all?", status(aircraft), "all?", "flush"}));
 }
 
 void TestScanner::unreadablePanelFileIsAnError() {
@@ -476,44 +478,77 @@ void TestScanner::findEndToEnd() {
 }
 
 void TestScanner::cleanup() {
+    detail::scanWorkers = -1;
     ReadAhead::setEnabled(true);
     ReadAhead::injectFailuresForTesting(0);
     ReadAhead::setDefaultLimitsForTesting({});
     QCOMPARE(ReadAhead::liveWorkersForTesting(), 0);
 }
 
-void TestScanner::readAheadChangesNothing_data() {
+void TestScanner::workersChangeNothing_data() {
     QTest::addColumn<bool>("findMode");
-    QTest::addColumn<int>("failEvery");
-    QTest::newRow("scan") << false << 0;
-    QTest::newRow("find") << true << 0;
-    QTest::newRow("scan, every other operation ahead fails") << false << 2;
-    QTest::newRow("find, every operation ahead fails") << true << 1;
+    QTest::addColumn<int>("uncheckAt"); // the "all?" that first answers no
+    QTest::addColumn<bool>("unreadable");
+    QTest::addColumn<int>("failEvery"); // of the gauge folders' read-ahead
+    QTest::newRow("scan") << false << -1 << false << 0;
+    QTest::newRow("find") << true << -1 << false << 0;
+    QTest::newRow("scan, all panels unchecked during it") << false << 4 << false << 0;
+    QTest::newRow("scan, all panels unchecked from the start") << false << 1 << false << 0;
+    QTest::newRow("scan, unreadable panel files") << false << -1 << true << 0;
+    QTest::newRow("find, unreadable panel files") << true << -1 << true << 0;
+    QTest::newRow("scan, every read-ahead operation fails") << false << -1 << false << 1;
 }
 
-// The same tables and the same calls of the window, in the same order, with
-// the workers as far ahead as they may go at every yield, as without them.
-void TestScanner::readAheadChangesNothing() {
+// The same tables, the same calls of the window in the same order and the
+// same first error, with workers reading far ahead of the scanner (it waits
+// at every yield) as with the scanner reading every file itself.
+void TestScanner::workersChangeNothing() {
     QFETCH(bool, findMode);
+    QFETCH(int, uncheckAt);
+    QFETCH(bool, unreadable);
     QFETCH(int, failEvery);
     QVERIFY(mixedTree());
     copyTree(QStringLiteral(BRIMSTOW_FIXTURES "/panels/real"), disk + QStringLiteral("Real"));
     QVERIFY(QFile::link(disk.chopped(1), disk + QStringLiteral("Baron/Back")));
+    QVERIFY(QFile::link(disk + QStringLiteral("Cessna"), disk + QStringLiteral("Alias")));
+    for (int i = 0; i < 30; ++i)
+        QVERIFY(panel(QStringLiteral("Fleet/A%1/panel/panel.cfg").arg(i, 2, 10, QLatin1Char('0')),
+                      {QStringLiteral("Shared!G%1").arg(i), QStringLiteral("Own%1").arg(i)}));
+    if (unreadable) {
+        // The walk meets the deepest one first: every subfolder comes
+        // before the files beside it.
+        const QString gone = disk + QStringLiteral("gone.cfg");
+        QVERIFY(QDir().mkpath(disk + QStringLiteral("Zulu/Deep")));
+        QVERIFY(QFile::link(gone, disk + QStringLiteral("Zulu/Deep/panel.cfg")));
+        QVERIFY(QFile::link(gone, disk + QStringLiteral("a.cfg")));
+        QVERIFY(QFile::link(gone, disk + QStringLiteral("Fleet/a.cfg")));
+        QVERIFY(QFile::link(gone, disk + QStringLiteral("Fleet/A20/panel/panel2.cfg")));
+    }
     const QString gauges = sim + QStringLiteral("Gauges/");
     for (const char* name : {"Top.gau", "SHARED.GAU", "Unused.gau", "fs9gps.gau", "notes.txt"})
         QVERIFY(testsupport::writeFile(gauges + QLatin1String(name), QByteArray(700, 'g')));
 
-    const auto run = [&](bool ahead) {
-        ReadAhead::setEnabled(ahead);
+    const auto run = [&](int workers) {
+        detail::scanWorkers = workers;
         findMode ? ResetForFind() : ResetForScan();
         Recorder window;
-        window.onYield = [](int) { ReadAhead::waitUntilIdleForTesting(); };
-        ScanAircraftFolders(window, sim, findMode);
-        LoadInstalledGauges(window, sim);
-        if (findMode)
-            FindMissingGauges(window);
-        else
-            MarkUnusedGauges(window, sim);
+        int asked = 0;
+        window.allPanelsSource = [&] { return uncheckAt < 0 || ++asked < uncheckAt; };
+        window.onYield = [&](int) {
+            if (workers > 0)
+                QThread::msleep(2);
+        };
+        QString error;
+        try {
+            ScanAircraftFolders(window, sim, findMode);
+            LoadInstalledGauges(window, sim);
+            if (findMode)
+                FindMissingGauges(window);
+            else
+                MarkUnusedGauges(window, sim);
+        } catch (const platform::Error& e) {
+            error = QString::number(e.number()) + u' ' + e.description();
+        }
         QStringList panels; // which panels name each used name
         for (const QList<int>& named : colGauPanels) {
             QStringList numbers;
@@ -525,30 +560,25 @@ void TestScanner::readAheadChangesNothing() {
                                   colGauPanel,
                                   colPanelFiles,
                                   panels,
+                                  QStringList(detail::cutNames.values()),
                                   cGau.mid(0, nGau + 1),
                                   cGauFile.mid(0, nGau + 1),
                                   colGauMissing,
-                                  window.log};
+                                  window.log,
+                                  {error}};
     };
-    const QList<QStringList> alone = run(false);
+    const QList<QStringList> alone = run(0);
+    QCOMPARE(alone.last().first().isEmpty(), !unreadable);
+    if (unreadable)
+        QVERIFY2(alone.last().first().contains(QStringLiteral("Fleet/A20/panel/panel2.cfg")),
+                 qPrintable(alone.last().first()));
     ReadAhead::injectFailuresForTesting(failEvery);
-    const QList<QStringList> ahead = run(true);
+    const QList<QStringList> ahead = run(4);
     QCOMPARE(ahead, alone);
-
-    const ReadAhead::Counts c = ReadAhead::lastCountsForTesting();
-    if (failEvery == 0) {
-        // Every folder the scan entered (each shows its status once), and
-        // Gauges; the panel files; the four gauges.
-        QCOMPARE(c.folders, alone.last().filter(QStringLiteral("Searching for panels")).size() + 1);
-        QVERIFY(c.files > 0 && c.bytes > 0);
-        QCOMPARE(c.entries, 4);
-        QCOMPARE(c.failures, 0);
-    } else {
-        QVERIFY(c.failures > 0);
-    }
 }
 
-void TestScanner::readAheadEndsWithTheScan_data() {
+// However the scan ends, it ends with its workers: none is left reading.
+void TestScanner::workersEndWithTheScan_data() {
     QTest::addColumn<int>("stopAtYield");
     QTest::addColumn<bool>("unreadablePanel");
     QTest::newRow("scan ends") << -1 << false;
@@ -556,9 +586,7 @@ void TestScanner::readAheadEndsWithTheScan_data() {
     QTest::newRow("panel file cannot be read") << -1 << true;
 }
 
-// Held back one folder ahead, with most of the tree still to do, the workers
-// end with the scan however it ends.
-void TestScanner::readAheadEndsWithTheScan() {
+void TestScanner::workersEndWithTheScan() {
     QFETCH(int, stopAtYield);
     QFETCH(bool, unreadablePanel);
     for (int i = 0; i < 20; ++i)
@@ -566,14 +594,17 @@ void TestScanner::readAheadEndsWithTheScan() {
             panel(QStringLiteral("A%1/panel/panel.cfg").arg(i), {QStringLiteral("G%1").arg(i)}));
     if (unreadablePanel)
         QVERIFY(QFile::link(disk + QStringLiteral("gone.cfg"), disk + QStringLiteral("A0/x.cfg")));
-    ReadAhead::setDefaultLimitsForTesting({.workers = 3, .folders = 1});
-
+    detail::scanWorkers = 3;
+    const int before = detail::PanelWalk::liveWorkersForTesting();
     Recorder window;
     window.stopAtYield = stopAtYield;
-    int workers = -1;
+    int during = -1;
     window.onYield = [&](int) {
-        ReadAhead::waitUntilIdleForTesting();
-        workers = ReadAhead::liveWorkersForTesting();
+        // Threads take a moment to start.
+        QDeadlineTimer deadline(5000);
+        while (detail::PanelWalk::liveWorkersForTesting() < before + 3 && !deadline.hasExpired())
+            QThread::msleep(1);
+        during = detail::PanelWalk::liveWorkersForTesting();
     };
     try {
         ScanPanelFolder(window, aircraft, false);
@@ -583,10 +614,9 @@ void TestScanner::readAheadEndsWithTheScan() {
     } catch (const platform::Error&) {
         QVERIFY(unreadablePanel);
     }
-    QVERIFY(workers > 0); // at work while the scan ran
+    QCOMPARE(during, before + 3);
+    QCOMPARE(detail::PanelWalk::liveWorkersForTesting(), before);
     QCOMPARE(ReadAhead::liveWorkersForTesting(), 0);
-    // Never more than one folder ahead of the folders the scan listed.
-    QVERIFY(ReadAhead::lastCountsForTesting().folders <= window.with("msg:").size() + 1);
 }
 
 QTEST_GUILESS_MAIN(TestScanner)

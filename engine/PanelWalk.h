@@ -1,0 +1,142 @@
+#pragma once
+
+#include "platform/core/FileSystem.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+// The panel scanner's reading, done ahead of it by worker threads. The scanner
+// walks the aircraft folders depth-first in listing order, as ever, and at
+// each step asks the walk for what it needs next: a folder's listing, or the
+// gauge names of a panel file. Workers list the folders and read and parse the
+// panel files of the same tree, nearest to the scanner first, so that what it
+// asks for is usually there already; what is not yet there it does itself, at
+// once. All that touches the tables stays with the scanner, in its own order,
+// so the tables, the status texts and the errors are those of a walk on one
+// thread, which is what a walk without workers is.
+namespace GauModule::detail {
+
+// What a panel file names, worked out without the tables: each name its gauge
+// lines yield, once, in the order of first sight in the file, with whether the
+// parser kept it cut. A file that could not be read to its end holds the names
+// before the failure and the failure.
+struct PanelNames {
+    QStringList names;
+    QList<bool> cut;
+    std::exception_ptr failure;
+};
+
+// A folder or a panel file of the walk. Its key orders it as the walk meets
+// it: its parent's key, then its place among the parent's subfolders (first)
+// and panel files.
+struct WalkNode {
+    enum class State { Queued, Running, Done };
+    bool isFolder = true;
+    std::vector<quint32> key;
+    QString path; // a folder's with its trailing separator
+    std::shared_ptr<WalkNode> parent;
+    State state = State::Queued;
+    bool held = false;     // a worker's result the scanner has not yet taken
+    bool dropped = false;  // the scanner will never ask for it
+    bool expanded = false; // its subfolders and panel files are nodes
+    qint64 weight = 0;     // what its result holds, roughly in bytes
+
+    // A folder: its identity and listing, and once expanded its nodes.
+    QString identity;
+    std::optional<platform::fs::Listing> listing;
+    std::vector<std::shared_ptr<WalkNode>> subfolders;
+    std::vector<std::shared_ptr<WalkNode>> panels;
+
+    // A panel file.
+    PanelNames names;
+};
+
+using WalkNodePtr = std::shared_ptr<WalkNode>;
+
+// The scanner's rules, which workers must apply alike: which subfolders it
+// enters and which files it reads, for the panel pattern the walk began with.
+struct WalkRules {
+    bool findMode = false;
+    QString panelPattern; // "*.cfg" or "panel.cfg"
+};
+
+// Reads the gauge names of one panel file. `stop` ends the reading early
+// (what it returns is then of no use). Thread-safe.
+PanelNames ReadPanelNames(const QString& panelPath, bool findMode,
+                          const std::atomic<bool>* stop = nullptr);
+
+// The scanner's rules by upper-cased name: SOUND, MODEL and TEXTURE* folders
+// are passed over, and so are aircraft.cfg, model.cfg and sound.cfg.
+bool isPassedOverFolder(const QString& upperName);
+bool isPassedOverFile(const QString& upperName);
+// The name by which an entry that a listing returned is used in a path.
+QString entryName(const QString& name);
+
+class PanelWalk {
+public:
+    // `workers` threads (0: the scanner does everything itself).
+    PanelWalk(const WalkRules& rules, int workers);
+    ~PanelWalk(); // stops the workers and waits for them
+    PanelWalk(const PanelWalk&) = delete;
+    PanelWalk& operator=(const PanelWalk&) = delete;
+
+    // A top folder of the walk, the `index`-th, with its trailing separator.
+    WalkNodePtr addRoot(const QString& folder, int index);
+    // The node's result, once there: worked out now by the caller when no
+    // worker has begun it. A folder comes back expanded.
+    WalkNode& take(const WalkNodePtr& node);
+    // The node and whatever below it the scanner has not taken are of no
+    // further use: what they hold no longer counts against the workers'
+    // allowance.
+    void drop(const WalkNodePtr& node);
+
+    const QString& panelPattern() const { return rules_.panelPattern; }
+
+    // The workers one per processor would give (at least 0), for `workers` <
+    // 0; else `workers`.
+    static int workersFor(int workers);
+
+    // What the workers may hold that the scanner has not taken yet: so many
+    // results and so many bytes. Beyond it they wait for the scanner.
+    static constexpr int kMostHeld = 256;
+    // Workers of every live walk, for tests.
+    static int liveWorkersForTesting();
+    static constexpr qint64 kMostHeldBytes = qint64(16) << 20;
+
+private:
+    struct Later {
+        bool operator()(const WalkNodePtr& a, const WalkNodePtr& b) const {
+            return b->key < a->key;
+        }
+    };
+    void work();
+    void compute(WalkNode& node);
+    // Under the lock: makes nodes of a listed folder's subfolders and panels.
+    void expandLocked(const WalkNodePtr& node);
+    void dropLocked(WalkNode& node);
+    bool isDroppedLocked(const WalkNode& node) const;
+    void pushLocked(const WalkNodePtr& node);
+
+    WalkRules rules_;
+    std::mutex mutex_;
+    std::condition_variable workCv_; // workers wait for tasks and allowance
+    std::condition_variable doneCv_; // the scanner waits for a result
+    std::vector<WalkNodePtr> heap_;  // queued nodes, the one the walk meets first on top
+    QSet<QString> claimed_;          // folder identities a worker expanded
+    int held_ = 0;
+    qint64 heldBytes_ = 0;
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
+
+} // namespace GauModule::detail
