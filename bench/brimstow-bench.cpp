@@ -1,8 +1,8 @@
 // brimstow-bench: times Scan and Find on one generated installation.
 //
 //   brimstow-bench --sim DIR --program DIR [--manifest FILE] [--runs N] [--warmup N]
-//                  [--modes floor,floorraw,scan,steps,find,gui,peer-grep,peer-rg]
-//                  [--peer-grep COMMAND] [--peer-rg COMMAND] [--read-ahead on|off]
+//                  [--modes floor,floorraw,scan,steps,find,same,gui,peer-NAME...]
+//                  [--peer-NAME COMMAND]... [--read-ahead on|off]
 //                  [--workers N]
 //
 // The figures run in rounds: each round runs every mode once, in the order
@@ -12,10 +12,12 @@
 //   RESULT mode=scan median_ms=... min_ms=... max_ms=... runs=5 peak_kb=... ok=1
 // peak_kb is the process's peak resident size at the end (getrusage keeps the
 // peak of the whole process, so run one mode per process to see a mode's own
-// peak). "steps" is Scan again, timed step by step; a peer mode runs a shell
-// command. ok=0 means the answer differs from what the manifest says the
-// installation holds; a CHECK line says how. `--read-ahead off` runs Scan and
-// Find without the threads that list the gauge folders ahead of them;
+// peak; child_peak_kb is the largest of the commands it ran). "steps" is
+// Scan again, timed step by step; "same" runs Scan and Find with the panels
+// read by workers and by the scanner alone and checks that every table is the
+// same; a peer mode runs a shell command. ok=0 means the answer differs from what the manifest says
+// the installation holds; a CHECK line says how. `--read-ahead off` runs Scan and Find without the
+// threads that list the gauge folders ahead of them;
 // `--workers N` reads the panels with N threads beside the scanner's own (0:
 // the scanner alone; by default one per processor).
 #include "app/FolderList.h"
@@ -83,9 +85,9 @@ private:
     int items_ = 0;
 };
 
-long peakKb() {
+long peakKb(int who = RUSAGE_SELF) {
     rusage u{};
-    getrusage(RUSAGE_SELF, &u);
+    getrusage(who, &u);
     return u.ru_maxrss;
 }
 
@@ -216,6 +218,50 @@ int runEngineFind(const QString& sim) {
     return GauModule::FindMissingGauges(window);
 }
 
+// Everything Scan and then Find leave in the tables and their rows, as text.
+QStringList scanAndFindTables(const QString& sim) {
+    using namespace GauModule;
+    QStringList out;
+    const auto used = [&] {
+        out << "|used" << colGauUsed << "|first panel" << colGauPanel << "|panels" << colPanelFiles;
+        for (const QList<int>& panels : colGauPanels) {
+            QStringList numbers;
+            for (int k : panels)
+                numbers << QString::number(k);
+            out << numbers.join(',');
+        }
+    };
+    out << QString::number(runEngineScan(sim)) << QString::number(unusedBytes);
+    used();
+    out << "|gauges" << cGau.mid(0, nGau + 1) << cGauFile.mid(0, nGau + 1);
+    ListGauges();
+    for (const ListedGauge& row : listedGauges)
+        out << QString::number(row.bytes);
+    out << "|find" << QString::number(runEngineFind(sim));
+    used();
+    out << "|missing" << colGauMissing;
+    return out;
+}
+
+// Whether Scan and Find with the panels read by workers leave exactly the
+// tables that the scanner reading alone leaves.
+bool sameAsSequential(const QString& sim, QString& extra) {
+    const int workers = GauModule::detail::scanWorkers;
+    GauModule::detail::scanWorkers = 0;
+    const QStringList alone = scanAndFindTables(sim);
+    GauModule::detail::scanWorkers = workers;
+    const QStringList ahead = scanAndFindTables(sim);
+    extra = QString("entries=%1").arg(alone.size());
+    if (ahead == alone)
+        return true;
+    qsizetype i = 0;
+    while (i < ahead.size() && i < alone.size() && ahead.at(i) == alone.at(i))
+        ++i;
+    std::printf("CHECK mode=same entry=%lld workers=\"%s\" alone=\"%s\"\n", (long long)i,
+                qPrintable(ahead.value(i).left(200)), qPrintable(alone.value(i).left(200)));
+    return false;
+}
+
 // --- timing ----------------------------------------------------------------
 
 double median(std::vector<double> v) {
@@ -304,9 +350,9 @@ struct GuiScan {
 int usage() {
     std::fprintf(stderr,
                  "usage: brimstow-bench --sim DIR --program DIR [--modes floor,floorraw,scan,steps,"
-                 "find,gui,peer-grep,peer-rg] [--runs N] [--warmup N] [--manifest FILE]\n"
-                 "                      [--peer-grep COMMAND] [--peer-rg COMMAND] [--read-ahead "
-                 "on|off] [--workers N]\n");
+                 "find,same,gui,peer-NAME...] [--runs N] [--warmup N] [--manifest FILE]\n"
+                 "                      [--peer-NAME COMMAND]... [--read-ahead on|off] "
+                 "[--workers N]\n");
     return 2;
 }
 
@@ -334,8 +380,8 @@ int main(int argc, char** argv) {
             fs::ReadAhead::setEnabled(value == "on");
         else if (key == "--workers")
             GauModule::detail::scanWorkers = std::max(-1, value.toInt());
-        else if (key == "--peer-grep" || key == "--peer-rg")
-            peers.insert("peer-" + key.mid(7), value);
+        else if (key.startsWith("--peer-") && key.size() > 7)
+            peers.insert(key.mid(2), value);
         else
             return usage();
     }
@@ -408,6 +454,15 @@ int main(int argc, char** argv) {
                     extra = QString("missing=%1").arg(missing);
                     return check("find", "missing", missing, m, "expect_missing");
                 };
+            } else if (mode == "same") {
+                // The tables of Scan and Find against the scanner alone.
+                auto same = std::make_shared<bool>(true);
+                auto entries = std::make_shared<QString>();
+                f.run = [&o, same, entries] { *same = sameAsSequential(o.sim, *entries); };
+                f.verify = [same, entries](QString& extra) {
+                    extra = *entries;
+                    return *same;
+                };
             } else if (mode == "gui") {
                 if (!gui.open(o))
                     return 1;
@@ -454,9 +509,10 @@ int main(int argc, char** argv) {
         allOk &= ok;
         const auto [lo, hi] = std::minmax_element(f.ms.begin(), f.ms.end());
         std::printf("RESULT mode=%s median_ms=%.2f min_ms=%.2f max_ms=%.2f runs=%d peak_kb=%ld "
-                    "ok=%d%s\n",
+                    "child_peak_kb=%ld ok=%d%s\n",
                     qPrintable(f.mode), median(f.ms), *lo, *hi, int(f.ms.size()), peakKb(),
-                    ok ? 1 : 0, extra.isEmpty() ? "" : qPrintable(" " + extra));
+                    peakKb(RUSAGE_CHILDREN), ok ? 1 : 0,
+                    extra.isEmpty() ? "" : qPrintable(" " + extra));
     }
     return allOk ? 0 : 1;
 }

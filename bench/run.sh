@@ -33,15 +33,25 @@ xvfb=$(command -v xvfb-run || true)
 
 echo "building the release preset..." >&2
 cmake --preset release >/dev/null
-cmake --build "$build" --target brimstow-gen brimstow-bench >/dev/null
+cmake --build "$build" --target brimstow-gen brimstow-bench brimstow >/dev/null
 gen=$build/bench/brimstow-gen
 bench=$build/bench/brimstow-bench
+brimstow=$build/main/brimstow
 
 genkey=$(sha1sum "$here/gen.cpp" | cut -c1-8)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+# brimstow scan is given its folders; an empty prefix keeps it off the user's.
+export WINEPREFIX=$work/prefix
+mkdir -p "$WINEPREFIX"
+two_cores=0
+if command -v taskset >/dev/null && taskset -c 0,1 true 2>/dev/null; then
+    two_cores=1
+else
+    echo "taskset -c 0,1 not possible here: no figures on 2 cores" >&2
+fi
 
 # The installation of one size, generated once.
 installation() {
@@ -146,7 +156,7 @@ value() {
 
 declare -A dirs lines_of
 targets=()
-cold_targets=()
+same_targets=()
 status=0
 summary=()
 
@@ -175,14 +185,42 @@ for size in "${sizes[@]}"; do
         modes+=,peer-rg
         peers+=(--peer-rg "bash $(printf %q "$work/peer.sh") rg $(printf %q "$sim") $(printf %q "$program") >$(printf %q "$work/peer-rg.count")")
     fi
+    # brimstow scan as a whole process, and rg counting the gauge lines of the
+    # same panel files, on every core and on one.
+    cli="$(printf %q "$brimstow") scan --sim $(printf %q "$sim") --program $(printf %q "$program") >/dev/null"
+    rgcount=
+    [ -z "$rg" ] || rgcount="$(printf %q "$rg") -i -c -g '*.cfg' -g '*.CFG' ^gauge $(printf %q "$sim") >/dev/null"
+    modes+=,peer-cli
+    peers+=(--peer-cli "$cli")
+    xmodes=floor,gui
+    xpeers=()
+    if [ -n "$rgcount" ]; then
+        modes+=,peer-rgpar,peer-rgj1
+        peers+=(--peer-rgpar "$rgcount" --peer-rgj1 "${rgcount/ -i / -j1 -i }")
+        xmodes+=,peer-rgpar
+        xpeers+=(--peer-rgpar "$rgcount")
+    fi
     QT_QPA_PLATFORM=offscreen "$bench" "${args[@]}" --runs "$runs" --modes "$modes" "${peers[@]}" \
         >"$work/main.out" 2>>"$work/stderr" || status=1
+    # The scanner alone, one thread, as Scan was before it had workers; and
+    # the engine and rg on two cores, as on a small machine.
+    "$bench" "${args[@]}" --runs "$runs" --workers 0 --modes scan,find >"$work/one.out" \
+        2>>"$work/stderr" || status=1
+    : >"$work/two.out"
+    if [ "$two_cores" = 1 ]; then
+        taskset -c 0,1 "$bench" "${args[@]}" --runs "$runs" --modes "scan,find${rgcount:+,peer-rgpar}" \
+            ${rgcount:+--peer-rgpar "$rgcount"} >"$work/two.out" 2>>"$work/stderr" || status=1
+    fi
+    # Every table of Scan and Find against the scanner alone.
+    "$bench" "${args[@]}" --runs 1 --warmup 0 --modes same >"$work/same.out" 2>>"$work/stderr" ||
+        status=1
     # Under a real X server, with the floor again in the same process.
     : >"$work/x.out"
     : >"$work/mem-guix.out"
     if [ -n "$xvfb" ]; then
         xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb \
-            "$bench" "${args[@]}" --runs "$runs" --modes floor,gui >"$work/x.out" 2>>"$work/stderr" || status=1
+            "$bench" "${args[@]}" --runs "$runs" --modes "$xmodes" "${xpeers[@]}" >"$work/x.out" \
+            2>>"$work/stderr" || status=1
         xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb \
             "$bench" "${args[@]}" --runs 1 --warmup 0 --modes gui >"$work/mem-guix.out" 2>>"$work/stderr" || status=1
     fi
@@ -191,6 +229,8 @@ for size in "${sizes[@]}"; do
         QT_QPA_PLATFORM=offscreen "$bench" "${args[@]}" --runs 1 --warmup 0 --modes "$mode" \
             >"$work/mem-$mode.out" 2>>"$work/stderr" || status=1
     done
+    "$bench" "${args[@]}" --runs 1 --warmup 0 --modes peer-cli --peer-cli "$cli" \
+        >"$work/mem-cli.out" 2>>"$work/stderr" || status=1
     if grep -h '^CHECK' "$work"/*.out >&2; then
         grep -v -e propagateSizeHints "$work/stderr" >&2 || true
     fi
@@ -199,6 +239,15 @@ for size in "${sizes[@]}"; do
     peer_grep=$(value median_ms peer-grep "$work/main.out")
     peer_grep_unused=$(tr -d ' ' <"$work/peer-grep.count")
     peer_rg=$(value median_ms peer-rg "$work/main.out")
+    rgpar=$(value median_ms peer-rgpar "$work/main.out")
+    rgj1=$(value median_ms peer-rgj1 "$work/main.out")
+    rgpar_x=$(value median_ms peer-rgpar "$work/x.out")
+    cli_ms=$(value median_ms peer-cli "$work/main.out")
+    scan1=$(value median_ms scan "$work/one.out")
+    find1=$(value median_ms find "$work/one.out")
+    scan2=$(value median_ms scan "$work/two.out")
+    find2=$(value median_ms find "$work/two.out")
+    rgpar2=$(value median_ms peer-rgpar "$work/two.out")
 
     floor=$(value median_ms floor "$work/main.out")
     floorraw=$(value median_ms floorraw "$work/main.out")
@@ -213,6 +262,7 @@ for size in "${sizes[@]}"; do
     done
     lines=$(m gauge_lines)
     peak() { value peak_kb "$1" "$work/mem-$2.out"; }
+    cli_peak=$(value child_peak_kb peer-cli "$work/mem-cli.out")
     mb() { awk -v k="$1" 'BEGIN { if (k == "") print "-"; else printf "%.1f", k / 1024 }'; }
     ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b == "" || b == 0) print "-"; else printf "%.2f", a / b }'; }
     nsline() { awk -v a="$1" -v n="$lines" 'BEGIN { if (a == "") print "-"; else printf "%.0f", a * 1e6 / n }'; }
@@ -221,31 +271,43 @@ for size in "${sizes[@]}"; do
     echo "== $size: $(m aircraft) aircraft, $(m gauge_files) gauge files, $(m panel_files) panel files" \
         "($(awk -v b="$(m panel_bytes)" 'BEGIN { printf "%.1f", b / 1048576 }') MB), $lines gauge lines;" \
         "$cores cores; code $code"
-    printf '%-24s %10s %9s %9s %12s %9s\n' figure "median ms" "min ms" "/ floor" "ns per line" "peak MB"
-    # row LABEL MODE OUTPUT RATIO PEAK
+    printf '%-26s %10s %9s %9s %8s %12s %9s\n' figure "median ms" "min ms" "/ floor" "/ rg" "ns per line" "peak MB"
+    # row LABEL MODE OUTPUT RATIO PEAK [RG]: RG is the rg parallel figure
+    # the ratio is taken against (the main process's by default)
     row() {
         local med
         med=$(value median_ms "$2" "$work/$3.out")
-        printf '%-24s %10s %9s %9s %12s %9s\n' "$1" "${med:--}" "$(value min_ms "$2" "$work/$3.out")" \
-            "$4" "$(nsline "$med")" "$5"
+        printf '%-26s %10s %9s %9s %8s %12s %9s\n' "$1" "${med:--}" "$(value min_ms "$2" "$work/$3.out")" \
+            "$4" "$(ratio "$med" "${6-$rgpar}")" "$(nsline "$med")" "$5"
     }
     row "floor (TextReader)" floor main "1.00" "$(mb "$(peak floor floor)")"
     row "floor (raw read)" floorraw main "$(ratio "$floorraw" "$floor")" "-"
     row "engine Scan" scan main "$(ratio "$scan" "$floor")" "$(mb "$(peak scan scan)")"
-    printf '%-24s %s\n' "  its steps (ms)" "panels $(value panels_ms steps "$work/main.out"), inventory $(value inventory_ms steps "$work/main.out"), marking $(value marking_ms steps "$work/main.out")"
+    printf '%-26s %s\n' "  its steps (ms)" "panels $(value panels_ms steps "$work/main.out"), inventory $(value inventory_ms steps "$work/main.out"), marking $(value marking_ms steps "$work/main.out")"
     row "engine Find" find main "$(ratio "$find_ms" "$floor")" "$(mb "$(peak find find)")"
+    row "engine Scan, 1 thread" scan one "$(ratio "$scan1" "$floor")" "-"
+    row "engine Find, 1 thread" find one "$(ratio "$find1" "$floor")" "-"
+    if [ "$two_cores" = 1 ]; then
+        row "engine Scan, 2 cores" scan two "$(ratio "$scan2" "$floor")" "-" "$rgpar2"
+        row "engine Find, 2 cores" find two "$(ratio "$find2" "$floor")" "-" "$rgpar2"
+        [ -z "$rgpar2" ] || row "rg parallel, 2 cores" peer-rgpar two "$(ratio "$rgpar2" "$floor")" "-" "$rgpar2"
+    fi
+    row "brimstow scan, process" peer-cli main "$(ratio "$cli_ms" "$floor")" "$(mb "$cli_peak")"
     row "GUI Scan offscreen" gui main "$(ratio "$gui" "$floor")" "$(mb "$(peak gui gui)")"
-    row "floor, X process" floor x "1.00" "-"
-    row "GUI Scan under X" gui x "$(ratio "$gui_x" "$floor_x")" "$(mb "$(peak gui guix)")"
+    row "floor, X process" floor x "1.00" "-" "$rgpar_x"
+    row "GUI Scan under X" gui x "$(ratio "$gui_x" "$floor_x")" "$(mb "$(peak gui guix)")" "$rgpar_x"
+    [ -z "$rgpar_x" ] || row "rg parallel, X process" peer-rgpar x "$(ratio "$rgpar_x" "$floor_x")" "-" "$rgpar_x"
     row "grep pipeline peer" peer-grep main "$(ratio "$peer_grep" "$floor")" "-"
     [ -z "$peer_rg" ] || row "rg pipeline peer" peer-rg main "$(ratio "$peer_rg" "$floor")" "-"
+    [ -z "$rgpar" ] || row "rg parallel" peer-rgpar main "$(ratio "$rgpar" "$floor")" "-"
+    [ -z "$rgj1" ] || row "rg -j1" peer-rgj1 main "$(ratio "$rgj1" "$floor")" "-"
     if [ -n "$scan_cold" ]; then
         # crow LABEL FILE: a cold figure, its median and fastest of the cold runs
         crow() {
             local med
             med=$(median "$2")
-            printf '%-24s %10s %9s %9s %12s %9s\n' "$1" "${med:--}" "$(sort -n "$2" | head -n1)" \
-                "$(ratio "$med" "$floor")" "$(nsline "$med")" "-"
+            printf '%-26s %10s %9s %9s %8s %12s %9s\n' "$1" "${med:--}" "$(sort -n "$2" | head -n1)" \
+                "$(ratio "$med" "$floor")" "$(ratio "$med" "$rg_cold")" "$(nsline "$med")" "-"
         }
         crow "engine Scan, cold" "$work/cold-scan"
         [ -z "$rg_cold" ] || crow "rg parallel, cold" "$work/cold-rg"
@@ -263,23 +325,30 @@ for size in "${sizes[@]}"; do
     line+=" gui_offscreen_ms=$gui floor_x_ms=$floor_x gui_x_ms=$gui_x peer_grep_ms=$peer_grep"
     line+=" peer_rg_ms=${peer_rg:--} scan_peak_kb=$(peak scan scan) find_peak_kb=$(peak find find)"
     line+=" gui_offscreen_peak_kb=$(peak gui gui) gui_x_peak_kb=$(peak gui guix)"
-    line+=" scan_cold_ms=${scan_cold:--} rg_cold_ms=${rg_cold:--} rg_j1_cold_ms=${rg1_cold:--} ok=$ok"
+    line+=" scan_cold_ms=${scan_cold:--} rg_cold_ms=${rg_cold:--} rg_j1_cold_ms=${rg1_cold:--}"
+    line+=" rgpar_ms=${rgpar:--} rgj1_ms=${rgj1:--} rgpar_x_ms=${rgpar_x:--} cli_ms=${cli_ms:--}"
+    line+=" cli_peak_kb=${cli_peak:--} scan_1thread_ms=${scan1:--} find_1thread_ms=${find1:--}"
+    line+=" scan_2cores_ms=${scan2:--} find_2cores_ms=${find2:--} rgpar_2cores_ms=${rgpar2:--}"
+    line+=" same=$(value ok same "$work/same.out") ok=$ok"
     echo "$line"
     summary+=("$line")
     dirs[$size]=$dir
     lines_of[$size]=$lines
-    if [ -n "$scan_cold" ]; then
-        cold_targets+=("$size: engine Scan cold <= 1.0 x rg parallel cold ($scan_cold ms vs ${rg_cold:--} ms)"
-            "$scan_cold <= 1.0 * $rg_cold")
-    fi
+    same_targets+=("$size: Scan and Find tables identical to the scanner alone" "$(value ok same "$work/same.out")0 == 10")
     if [ "$size" = large ]; then
         targets=(
-            "engine Scan <= 1.5 x floor ($(ratio "$scan" "$floor"))" "$scan <= 1.5 * $floor"
-            "engine Find <= 1.5 x floor ($(ratio "$find_ms" "$floor"))" "$find_ms <= 1.5 * $floor"
-            "GUI Scan under X <= 2.5 x floor ($(ratio "$gui_x" "$floor_x"))" "$gui_x <= 2.5 * $floor_x"
-            "engine Scan faster than the grep peer ($scan ms vs $peer_grep ms)" "$scan < $peer_grep"
-            "large GUI Scan peak under X < 200 MB ($(mb "$(peak gui guix)") MB)" "$(peak gui guix) < 200 * 1024"
+            "engine Scan <= 1.0 x rg parallel ($(ratio "$scan" "$rgpar"))" "$scan <= 1.0 * $rgpar"
+            "engine Find <= 1.0 x rg parallel ($(ratio "$find_ms" "$rgpar"))" "$find_ms <= 1.0 * $rgpar"
+            "brimstow scan as a process <= 1.3 x rg parallel ($(ratio "$cli_ms" "$rgpar"))" "$cli_ms <= 1.3 * $rgpar"
+            "GUI Scan under X <= 1.6 x rg parallel ($(ratio "$gui_x" "$rgpar_x"))" "$gui_x <= 1.6 * $rgpar_x"
+            "2 cores: engine Scan <= 0.6 x the scanner alone ($scan2 ms vs $scan1 ms: $(ratio "$scan2" "$scan1"))" "$scan2 <= 0.6 * $scan1"
+            "engine Scan peak <= 64 MB ($(mb "$(peak scan scan)") MB)" "$(peak scan scan) <= 64 * 1024"
+            "GUI Scan peak under X <= 80 MB ($(mb "$(peak gui guix)") MB)" "$(peak gui guix) <= 80 * 1024"
         )
+        if [ -n "$scan_cold" ]; then
+            targets+=("engine Scan cold <= 0.8 x rg parallel cold ($scan_cold ms vs ${rg_cold:--} ms)"
+                "$scan_cold <= 0.8 * $rg_cold")
+        fi
     fi
 done
 
@@ -309,12 +378,12 @@ if [ -n "${dirs[typical]:-}" ] && [ -n "${dirs[large]:-}" ]; then
         printf '  %-6s typical %6.0f  large %6.0f  growth %s%%\n' "$mode" "$t" "$l" "$grow"
         echo "BENCH growth mode=$mode typical_ns_per_line=$t large_ns_per_line=$l growth_pct=$grow"
         if [ "$mode" != floor ]; then
-            targets+=("engine ${mode^} time per gauge line, typical to large, grows < 30% ($grow%)" "$grow < 30")
+            targets+=("engine ${mode^} time per gauge line, typical to large, grows < 15% ($grow%)" "$grow < 15")
         fi
     done
 fi
 
-targets+=("${cold_targets[@]}")
+targets+=("${same_targets[@]}")
 if [ ${#targets[@]} -gt 0 ]; then
     echo
     echo "targets (large unless a size is named), $cores cores:"

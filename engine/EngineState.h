@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <algorithm>
+#include <unordered_map>
 
 // What the engine's steps share beyond the tables of GauModule.h.
 namespace GauModule::detail {
@@ -46,26 +47,51 @@ private:
     mutable QString key_;
 };
 
-// A map from name to position, searched with a view in the same way.
+// The hash NameIndex keys a name by: the same for a name and a view of it,
+// so that it can be worked out where the name is found, on another thread.
+inline size_t nameHash(QStringView name) {
+    return qHash(name, size_t(0));
+}
+
+// A map from name to position, searched with a view and its nameHash, so a
+// name that is already known costs neither an allocation nor a second hash.
 class NameIndex {
 public:
-    void reserve(qsizetype n) { map_.reserve(n); }
-    void insert(const QString& name, int position) { map_.insert(name, position); }
-    // The position of `name`, or -1.
-    int find(const QString& name) const {
-        lookedUpCharacters += name.size();
-        return map_.value(name, -1);
+    void reserve(qsizetype n) { map_.reserve(size_t(n)); }
+    void insert(const QString& name, int position) {
+        map_.emplace(Key{name, nameHash(name)}, position);
     }
-    int find(QStringView name) const {
+    // The position of `name`, or -1.
+    int find(QStringView name) const { return find(name, nameHash(name)); }
+    int find(QStringView name, size_t hash) const {
         lookedUpCharacters += name.size();
-        key_.resize(name.size());
-        std::copy(name.begin(), name.end(), key_.begin());
-        return map_.value(key_, -1);
+        const auto found = map_.find(View{name, hash});
+        return found == map_.end() ? -1 : found->second;
     }
 
 private:
-    QHash<QString, int> map_;
-    mutable QString key_;
+    struct Key {
+        QString name;
+        size_t hash;
+    };
+    struct View {
+        QStringView name;
+        size_t hash;
+    };
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(const Key& k) const { return k.hash; }
+        size_t operator()(const View& v) const { return v.hash; }
+    };
+    struct Equal {
+        using is_transparent = void;
+        static QStringView of(const Key& k) { return k.name; }
+        static QStringView of(const View& v) { return v.name; }
+        template <typename A, typename B> bool operator()(const A& a, const B& b) const {
+            return a.hash == b.hash && of(a) == of(b);
+        }
+    };
+    std::unordered_map<Key, int, Hash, Equal> map_;
 };
 
 // The threads that read the panels ahead of the scanner: -1 one per

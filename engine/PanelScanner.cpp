@@ -22,7 +22,6 @@ struct ScanRun {
     detail::NameIndex used;   // the names of colGauUsed and their positions
     detail::NameSet excluded; // slots 1..nSysGau of cSysGau
     QSet<QString> entered;    // identities of the folders entered so far
-    bool findMode = false;
 };
 
 QString panelPattern(const GauWindow& window) {
@@ -34,20 +33,17 @@ void applyPanelNames(ScanRun& run, const QString& panelPath, const PanelNames& f
     // The panel's position in colPanelFiles, given when it first names a
     // recorded name. Each name comes once per panel file.
     int panel = -1;
-    for (qsizetype i = 0; i < found.names.size(); ++i) {
-        const QString& name = found.names.at(i);
-        // Both tests are plain membership: a walk until the first equal name
-        // gives the same answer.
-        if (run.excluded.contains(name))
-            continue;
-        int k = run.used.find(name);
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        const QStringView name = found.name(i);
+        int k = run.used.find(name, found.hashes.at(i));
         if (k < 0) {
+            const QString recorded = name.toString();
             k = int(colGauUsed.size());
-            run.used.insert(name, k);
-            colGauUsed.append(name);
+            run.used.insert(recorded, k);
+            colGauUsed.append(recorded);
             colGauPanel.append(panelPath);
             if (found.cut.at(i))
-                detail::cutNames.insert(name);
+                detail::cutNames.insert(recorded);
         }
         if (panel < 0) {
             panel = int(colPanelFiles.size());
@@ -116,7 +112,7 @@ void scanFolder(GauWindow& window, ScanRun& run, PanelWalk& walk, const WalkNode
     // The workers read the files of the pattern the scan began with; should
     // the box have changed since, the files are read here.
     const QString pattern = panelPattern(window);
-    const bool readAhead = pattern == walk.panelPattern();
+    const bool readAhead = pattern == walk.rules().panelPattern;
     std::size_t next = 0;
     fs::Listing panels = all.filtered(pattern, fs::maskFiles);
     for (QString name = panels.next(); !name.isEmpty(); name = panels.next()) {
@@ -128,7 +124,7 @@ void scanFolder(GauWindow& window, ScanRun& run, PanelWalk& walk, const WalkNode
                 const WalkNodePtr file = std::move(folder.panels[next++]);
                 applyPanelNames(run, panelPath, walk.take(file).names);
             } else {
-                applyPanelNames(run, panelPath, detail::ReadPanelNames(panelPath, run.findMode));
+                applyPanelNames(run, panelPath, detail::ReadPanelNames(panelPath, walk.rules()));
             }
         }
         // Unchecked now, the listing of every *.cfg ends here. A listing of
@@ -140,8 +136,7 @@ void scanFolder(GauWindow& window, ScanRun& run, PanelWalk& walk, const WalkNode
     walk.drop(node);
 }
 
-void prepare(ScanRun& run, bool bFindMode) {
-    run.findMode = bFindMode;
+void prepare(ScanRun& run) {
     run.used.reserve(colGauUsed.size());
     for (qsizetype k = 0; k < colGauUsed.size(); ++k)
         run.used.insert(colGauUsed[k], int(k));
@@ -159,8 +154,9 @@ void startReadAhead(fs::ReadAhead& ahead, const QString& simulatorPath) {
 // Scans `folders` in order as one run.
 void scanFolders(GauWindow& window, const QStringList& folders, bool bFindMode, bool listed) {
     ScanRun run;
-    prepare(run, bFindMode);
-    PanelWalk walk({bFindMode, panelPattern(window)}, PanelWalk::workersFor(detail::scanWorkers));
+    prepare(run);
+    PanelWalk walk({bFindMode, panelPattern(window), &run.excluded},
+                   PanelWalk::workersFor(detail::scanWorkers));
     std::vector<WalkNodePtr> roots;
     for (qsizetype i = 0; i < folders.size(); ++i)
         roots.push_back(walk.addRoot(folders.at(i), int(i)));

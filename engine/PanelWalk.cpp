@@ -24,10 +24,7 @@ std::atomic<int> g_liveWorkers{0};
 constexpr qint64 kNodeBytes = 256;
 
 qint64 weightOf(const PanelNames& names) {
-    qint64 bytes = kNodeBytes;
-    for (const QString& name : names.names)
-        bytes += 2 * name.size() + 32;
-    return bytes;
+    return kNodeBytes + 2 * names.characters.size() + 9 * names.ends.size();
 }
 
 qint64 weightOf(const fs::Listing& listing) {
@@ -61,7 +58,9 @@ QString entryName(const QString& name) {
 #endif
 }
 
-PanelNames ReadPanelNames(const QString& panelPath, bool findMode, const std::atomic<bool>* stop) {
+PanelNames ReadPanelNames(const QString& panelPath, const WalkRules& rules,
+                          const std::atomic<bool>* stop) {
+    const bool findMode = rules.findMode;
     PanelNames out;
     try {
         fs::TextReader reader(panelPath);
@@ -69,6 +68,7 @@ PanelNames ReadPanelNames(const QString& panelPath, bool findMode, const std::at
         // A name the file named before adds nothing: the scanner records a
         // name and its panel file at the first sight of the pair.
         QSet<QString> seen;
+        QString key;
         bool begun = false;
         const std::function<void(QStringView)> feed = [&](QStringView piece) {
             if (!begun) {
@@ -99,12 +99,16 @@ PanelNames ReadPanelNames(const QString& panelPath, bool findMode, const std::at
                 // length.
                 if (!findMode && name.size() > kLongestGaugeName && name.size() < whole)
                     return;
-                QString text = name.toString();
-                if (seen.contains(text))
+                key.resize(name.size());
+                std::copy(name.begin(), name.end(), key.begin());
+                if (seen.contains(key))
                     return;
-                seen.insert(text);
-                out.names.append(std::move(text));
-                out.cut.append(parser.cut() && name.size() == whole);
+                seen.insert(key);
+                // Membership alone: a walk over the sorted list until the
+                // first equal name gives the same answer.
+                if (rules.excluded && rules.excluded->contains(key))
+                    return;
+                out.add(name, nameHash(name), parser.cut() && name.size() == whole);
             });
         }
     } catch (...) {
@@ -170,7 +174,7 @@ void PanelWalk::compute(WalkNode& node) {
         node.listing.emplace(node.path, fs::maskFilesAndFolders);
         node.weight = weightOf(*node.listing);
     } else {
-        node.names = ReadPanelNames(node.path, rules_.findMode, &stop_);
+        node.names = ReadPanelNames(node.path, rules_, &stop_);
         node.weight = weightOf(node.names);
     }
 }
@@ -218,26 +222,24 @@ void PanelWalk::work() {
     } ended;
     std::unique_lock lock(mutex_);
     for (;;) {
-        workCv_.wait(lock, [&] {
-            return stop_ || (!heap_.empty() && held_ < kMostHeld && heldBytes_ < kMostHeldBytes);
-        });
+        workCv_.wait(lock, [&] { return stop_ || (!heap_.empty() && hasRoom()); });
         if (stop_)
             return;
         std::pop_heap(heap_.begin(), heap_.end(), Later{});
         WalkNodePtr node = std::move(heap_.back());
         heap_.pop_back();
-        if (node->state != WalkNode::State::Queued || isDroppedLocked(*node))
+        if (isDroppedLocked(*node) || !claim(*node))
             continue;
-        node->state = WalkNode::State::Running;
         lock.unlock();
         compute(*node);
         lock.lock();
-        node->state = WalkNode::State::Done;
-        if (isDroppedLocked(*node))
+        if (isDroppedLocked(*node)) {
+            node->state.store(WalkNode::State::Done, std::memory_order_release);
             continue;
+        }
         node->held = true;
-        ++held_;
-        heldBytes_ += node->weight;
+        held_.fetch_add(1, std::memory_order_relaxed);
+        heldBytes_.fetch_add(node->weight, std::memory_order_relaxed);
         // A real folder is expanded once: a link back up the tree would
         // otherwise be listed without end. Which of its names the scanner
         // enters is the scanner's to say; it expands the one it enters
@@ -248,28 +250,51 @@ void PanelWalk::work() {
                 claimed_.insert(node->identity);
             expandLocked(node);
         }
-        doneCv_.notify_all();
+        node->state.store(WalkNode::State::Done, std::memory_order_release);
+        if (awaited_ == node.get())
+            doneCv_.notify_one();
+    }
+}
+
+bool PanelWalk::claim(WalkNode& node) {
+    WalkNode::State queued = WalkNode::State::Queued;
+    return node.state.compare_exchange_strong(queued, WalkNode::State::Running,
+                                              std::memory_order_acq_rel);
+}
+
+void PanelWalk::release(WalkNode& node) {
+    const int held = held_.fetch_sub(1, std::memory_order_relaxed) - 1;
+    const qint64 bytes = heldBytes_.fetch_sub(node.weight, std::memory_order_relaxed) - node.weight;
+    node.held = false;
+    // Workers that found the allowance spent are woken together once a
+    // quarter of it is free again, not one by one as each result is taken:
+    // each wake-up costs the scanner a call into the system.
+    constexpr int kResume = kMostHeld * 3 / 4;
+    constexpr qint64 kResumeBytes = kMostHeldBytes * 3 / 4;
+    if (held == kResume || (bytes < kResumeBytes && bytes + node.weight >= kResumeBytes)) {
+        std::lock_guard lock(mutex_);
+        workCv_.notify_all();
     }
 }
 
 WalkNode& PanelWalk::take(const WalkNodePtr& node) {
-    std::unique_lock lock(mutex_);
-    if (node->state == WalkNode::State::Queued) {
-        node->state = WalkNode::State::Running;
-        lock.unlock();
+    // What a worker finished is there without the lock: it published the
+    // node (result, expansion) with its state.
+    if (claim(*node)) {
         compute(*node);
-        lock.lock();
-        node->state = WalkNode::State::Done;
-    } else {
-        doneCv_.wait(lock, [&] { return node->state == WalkNode::State::Done; });
+        node->state.store(WalkNode::State::Done, std::memory_order_release);
+    } else if (node->state.load(std::memory_order_acquire) != WalkNode::State::Done) {
+        std::unique_lock lock(mutex_);
+        awaited_ = node.get();
+        doneCv_.wait(lock, [&] {
+            return node->state.load(std::memory_order_acquire) == WalkNode::State::Done;
+        });
+        awaited_ = nullptr;
     }
-    if (node->held) {
-        node->held = false;
-        --held_;
-        heldBytes_ -= node->weight;
-        workCv_.notify_all();
-    }
+    if (node->held)
+        release(*node);
     if (node->isFolder && node->listing->error() == 0 && !node->expanded) {
+        std::lock_guard lock(mutex_);
         if (!node->identity.isEmpty())
             claimed_.insert(node->identity);
         expandLocked(node);
@@ -281,8 +306,8 @@ void PanelWalk::dropLocked(WalkNode& node) {
     node.dropped = true;
     if (node.held) {
         node.held = false;
-        --held_;
-        heldBytes_ -= node.weight;
+        held_.fetch_sub(1, std::memory_order_relaxed);
+        heldBytes_.fetch_sub(node.weight, std::memory_order_relaxed);
     }
     for (const WalkNodePtr& c : node.subfolders)
         if (c)
@@ -293,11 +318,11 @@ void PanelWalk::dropLocked(WalkNode& node) {
 }
 
 void PanelWalk::drop(const WalkNodePtr& node) {
-    {
-        std::lock_guard lock(mutex_);
-        dropLocked(*node);
-    }
-    workCv_.notify_all();
+    std::lock_guard lock(mutex_);
+    const int held = held_.load(std::memory_order_relaxed);
+    dropLocked(*node);
+    if (held_.load(std::memory_order_relaxed) != held)
+        workCv_.notify_all();
 }
 
 } // namespace GauModule::detail

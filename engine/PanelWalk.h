@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EngineState.h"
+
 #include "platform/core/FileSystem.h"
 
 #include <QList>
@@ -29,11 +31,26 @@ namespace GauModule::detail {
 // What a panel file names, worked out without the tables: each name its gauge
 // lines yield, once, in the order of first sight in the file, with whether the
 // parser kept it cut. A file that could not be read to its end holds the names
-// before the failure and the failure.
+// before the failure and the failure. The names lie end to end in one text,
+// so that a file's result is a few blocks of memory, not one per name.
 struct PanelNames {
-    QStringList names;
+    QString characters;
+    QList<qsizetype> ends; // where each name ends in `characters`
     QList<bool> cut;
+    QList<size_t> hashes; // nameHash of each
     std::exception_ptr failure;
+
+    qsizetype size() const { return ends.size(); }
+    QStringView name(qsizetype i) const {
+        const qsizetype from = i == 0 ? 0 : ends.at(i - 1);
+        return QStringView(characters).sliced(from, ends.at(i) - from);
+    }
+    void add(QStringView name, size_t hash, bool isCut) {
+        characters += name;
+        ends.append(characters.size());
+        cut.append(isCut);
+        hashes.append(hash);
+    }
 };
 
 // A folder or a panel file of the walk. Its key orders it as the walk meets
@@ -45,7 +62,7 @@ struct WalkNode {
     std::vector<quint32> key;
     QString path; // a folder's with its trailing separator
     std::shared_ptr<WalkNode> parent;
-    State state = State::Queued;
+    std::atomic<State> state{State::Queued};
     bool held = false;     // a worker's result the scanner has not yet taken
     bool dropped = false;  // the scanner will never ask for it
     bool expanded = false; // its subfolders and panel files are nodes
@@ -65,14 +82,17 @@ using WalkNodePtr = std::shared_ptr<WalkNode>;
 
 // The scanner's rules, which workers must apply alike: which subfolders it
 // enters and which files it reads, for the panel pattern the walk began with.
+// The names to leave out, the exclusion list's, stay as they are while a walk
+// lives.
 struct WalkRules {
     bool findMode = false;
     QString panelPattern; // "*.cfg" or "panel.cfg"
+    const NameSet* excluded = nullptr;
 };
 
-// Reads the gauge names of one panel file. `stop` ends the reading early
-// (what it returns is then of no use). Thread-safe.
-PanelNames ReadPanelNames(const QString& panelPath, bool findMode,
+// Reads the gauge names of one panel file, less those `rules` exclude. `stop`
+// ends the reading early (what it returns is then of no use). Thread-safe.
+PanelNames ReadPanelNames(const QString& panelPath, const WalkRules& rules,
                           const std::atomic<bool>* stop = nullptr);
 
 // The scanner's rules by upper-cased name: SOUND, MODEL and TEXTURE* folders
@@ -100,7 +120,7 @@ public:
     // allowance.
     void drop(const WalkNodePtr& node);
 
-    const QString& panelPattern() const { return rules_.panelPattern; }
+    const WalkRules& rules() const { return rules_; }
 
     // The workers one per processor would give (at least 0), for `workers` <
     // 0; else `workers`.
@@ -126,15 +146,23 @@ private:
     void dropLocked(WalkNode& node);
     bool isDroppedLocked(const WalkNode& node) const;
     void pushLocked(const WalkNodePtr& node);
+    bool hasRoom() const {
+        return held_.load(std::memory_order_relaxed) < kMostHeld &&
+               heldBytes_.load(std::memory_order_relaxed) < kMostHeldBytes;
+    }
+    // Queued to Running, for whichever thread gets there first.
+    static bool claim(WalkNode& node);
+    void release(WalkNode& node);
 
     WalkRules rules_;
     std::mutex mutex_;
-    std::condition_variable workCv_; // workers wait for tasks and allowance
-    std::condition_variable doneCv_; // the scanner waits for a result
-    std::vector<WalkNodePtr> heap_;  // queued nodes, the one the walk meets first on top
-    QSet<QString> claimed_;          // folder identities a worker expanded
-    int held_ = 0;
-    qint64 heldBytes_ = 0;
+    std::condition_variable workCv_;    // workers wait for tasks and allowance
+    std::condition_variable doneCv_;    // the scanner waits for a result
+    std::vector<WalkNodePtr> heap_;     // queued nodes, the one the walk meets first on top
+    QSet<QString> claimed_;             // folder identities a worker expanded
+    const WalkNode* awaited_ = nullptr; // the node the scanner waits for
+    std::atomic<int> held_{0};
+    std::atomic<qint64> heldBytes_{0};
     std::atomic<bool> stop_{false};
     std::vector<std::thread> threads_;
 };

@@ -314,7 +314,8 @@ private Q_SLOTS:
         QVERIFY2(outcome.kind == Outcome::Done && outcome.text.isEmpty(),
                  qPrintable(outcome.describe()));
         // Memory follows the largest file, not the sum of what was read.
-        QVERIFY2(outcome.peakMb < 4.0 * double(size >> 20) + 64, qPrintable(outcome.describe()));
+        QVERIFY2(!kPeaksMeasureBrimstow || outcome.peakMb < 4.0 * double(size >> 20) + 64,
+                 qPrintable(outcome.describe()));
     }
 
     void longPanelLine_data() {
