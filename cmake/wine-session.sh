@@ -15,8 +15,11 @@ stop() {
     wineserver -k 2>/dev/null || true
     wineserver -w 2>/dev/null || true
   fi
-  if [[ -f $dir/xvfb.pid ]]; then
-    kill "$(cat "$dir/xvfb.pid")" 2>/dev/null || true
+  # Only the Xvfb this session started: a stale number may name another process.
+  local pid
+  pid=$(cat "$dir/xvfb.pid" 2>/dev/null || true)
+  if [[ -n $pid && $(cat "/proc/$pid/comm" 2>/dev/null) == Xvfb ]]; then
+    kill "$pid" 2>/dev/null || true
   fi
   rm -rf "$dir"
 }

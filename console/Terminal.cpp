@@ -7,8 +7,6 @@
 
 #ifdef _WIN32
 #include "platform/win32/Win32Console.h"
-
-#include <io.h>
 #else
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -31,14 +29,21 @@ void write(std::FILE* stream, const QString& text) {
 } // namespace
 
 #ifdef _WIN32
+// _isatty is true for any character device, NUL among them: only a console
+// has a console mode.
 bool stdinIsTerminal() {
-    return _isatty(_fileno(stdin)) != 0;
+    return platform::win32::stdinIsConsole();
 }
 bool stderrIsTerminal() {
-    return _isatty(_fileno(stderr)) != 0;
+    return platform::win32::stderrIsConsole();
 }
 int stderrColumns() {
     return platform::win32::stderrConsoleColumns(80);
+}
+QString eraseLine(qsizetype width) {
+    if (platform::win32::stderrTakesEscapes())
+        return QStringLiteral("\r\x1b[K");
+    return QLatin1Char('\r') + QString(width, QLatin1Char(' ')) + QLatin1Char('\r');
 }
 #else
 bool stdinIsTerminal() {
@@ -52,6 +57,9 @@ int stderrColumns() {
     if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
         return size.ws_col;
     return 80;
+}
+QString eraseLine(qsizetype) {
+    return QStringLiteral("\r\x1b[K");
 }
 #endif
 

@@ -11,6 +11,10 @@ bool stdinIsTerminal();
 bool stderrIsTerminal();
 // Columns of the terminal on standard error; 80 when it cannot be told.
 int stderrColumns();
+// What takes standard error's cursor back to the start of its line and
+// blanks the `width` characters shown there: the terminal's erase sequence,
+// or spaces where the console would print that sequence as text.
+QString eraseLine(qsizetype width);
 
 void writeOut(const QString& text);
 void writeErr(const QString& text);

@@ -17,6 +17,12 @@ if [[ "${1:-}" == "--package" || "${1:-}" == "--ci" ]]; then
   # The Debian package: its dependencies from the binary, and its checks.
   packages+=(dpkg-dev file desktop-file-utils appstream lintian)
 fi
+if [[ "${1:-}" == "--windows" || "${1:-}" == "--ci" ]]; then
+  # The Windows program: MinGW-w64 in its posix thread model, Debian's Qt
+  # source package when no cached Qt for MinGW is at hand (dpkg-source),
+  # Wine and Xvfb to run the suites, zip and NSIS for the packages.
+  packages+=(g++-mingw-w64-x86-64-posix dpkg-dev xz-utils perl wine wine64 zip nsis)
+fi
 if [[ "${1:-}" == "--ci" ]]; then
   # Cross-compile check of the Windows-only files and their tests under Wine
   # (wine64 alone puts no `wine` command on the path), sanitizers and fuzzing,

@@ -64,7 +64,7 @@ QString resolve(const QString& input, int* why) {
         *why = os::kNotFound;
     if (input.isEmpty())
         return {};
-    const QString path = withoutTrailingSep(input);
+    const QString path = withoutTrailingSep(nativeSeparators(input));
     const qsizetype root = rootLength(path);
     if (root == path.size()) {
         // A root (or "" for a relative path that was only separators).

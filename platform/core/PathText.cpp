@@ -10,6 +10,16 @@ bool isSeparator(QChar c) {
 #endif
 }
 
+QString nativeSeparators(const QString& path) {
+#ifdef _WIN32
+    QString native = path;
+    native.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return native;
+#else
+    return path;
+#endif
+}
+
 // Length of the root part of an absolute path ("/", "C:\", "\\server\share\"),
 // 0 for a relative one.
 qsizetype rootLength(const QString& path) {

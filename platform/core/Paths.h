@@ -46,6 +46,9 @@ bool isSeparator(QChar c);
 // The length of the root of an absolute path ("/", "C:\", "C:",
 // "\\server\share\"), 0 for a relative one.
 qsizetype rootLength(const QString& path);
+// `path` with kSep for every separator: on Windows "/" becomes "\\", so a
+// path typed or passed with "/" comes back in one spelling.
+QString nativeSeparators(const QString& path);
 // Ensures a trailing separator (the folder list gives none except at a root).
 QString withTrailingSep(const QString& folder);
 // Drops trailing separators, except those of the root.

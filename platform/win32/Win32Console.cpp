@@ -55,6 +55,28 @@ bool attachParentConsole() {
     return true;
 }
 
+namespace {
+bool consoleMode(DWORD which, DWORD& mode) {
+    const HANDLE handle = GetStdHandle(which);
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
+}
+} // namespace
+
+bool stdinIsConsole() {
+    DWORD mode = 0;
+    return consoleMode(STD_INPUT_HANDLE, mode);
+}
+
+bool stderrIsConsole() {
+    DWORD mode = 0;
+    return consoleMode(STD_ERROR_HANDLE, mode);
+}
+
+bool stderrTakesEscapes() {
+    DWORD mode = 0;
+    return consoleMode(STD_ERROR_HANDLE, mode) && (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
 int stderrConsoleColumns(int fallback) {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info))

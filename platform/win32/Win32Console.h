@@ -11,6 +11,15 @@ namespace platform::win32 {
 // command. Returns whether a console was attached.
 bool attachParentConsole();
 
+// Whether the process's standard input or standard error is a console: a
+// file, a pipe or NUL (a character device that is no console) is not.
+bool stdinIsConsole();
+bool stderrIsConsole();
+// Whether the console on standard error takes the terminal's escape
+// sequences (virtual-terminal processing is on): consoles that refuse it
+// would print them as text.
+bool stderrTakesEscapes();
+
 // Columns of the console window standard error writes to, or `fallback`.
 int stderrConsoleColumns(int fallback);
 

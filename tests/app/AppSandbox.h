@@ -15,7 +15,7 @@
 inline void isolateFromUserFiles(const QTemporaryDir& home) {
     QStandardPaths::setTestModeEnabled(true);
     qputenv("HOME", QFile::encodeName(home.path() + QStringLiteral("/home")));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")));
+    testsupport::isolateSettings(home.path() + QStringLiteral("/config"));
     qputenv("WINEPREFIX", QFile::encodeName(home.path() + QStringLiteral("/no-prefix")));
     QDir().mkpath(home.path() + QStringLiteral("/home"));
     QDir().mkpath(home.path() + QStringLiteral("/config"));
@@ -23,13 +23,14 @@ inline void isolateFromUserFiles(const QTemporaryDir& home) {
 
 // A folder tree of one test: a Wine prefix ("prefix", drive C: = drive_c), a
 // program folder ("program") and a working folder ("work", the current
-// folder). Paths given to it are relative to its root, "/" separated. What it
+// folder). Paths given to it are relative to its root, "/" separated; the
+// paths it gives are native, as the program's own are. What it
 // cannot lay out ends the test program (testsupport::requireSetUp): the
 // cases would otherwise run on a tree that is not there.
 class AppSandbox {
 public:
     AppSandbox() {
-        root_ = QFileInfo(dir_.path()).canonicalFilePath();
+        root_ = QDir::toNativeSeparators(QFileInfo(dir_.path()).canonicalFilePath());
         create({QStringLiteral("prefix/drive_c/"), QStringLiteral("prefix/dosdevices/"),
                 QStringLiteral("program/"), QStringLiteral("work/")});
         addDrive(QStringLiteral("c:"), QStringLiteral("../drive_c"));
@@ -44,7 +45,8 @@ public:
     AppSandbox& operator=(const AppSandbox&) = delete;
 
     QString path(const QString& relative) const {
-        return relative.isEmpty() ? root_ : root_ + QLatin1Char('/') + relative;
+        return relative.isEmpty() ? root_
+                                  : root_ + platform::kSep + QDir::toNativeSeparators(relative);
     }
 
     // "a/b/" makes a folder, "a/b" an empty file (with its folders).

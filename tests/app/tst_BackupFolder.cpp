@@ -48,7 +48,9 @@ private Q_SLOTS:
     void enterPressesOnlyTheFocusedButton_data();
     void enterPressesOnlyTheFocusedButton();
     void closeRequestActsAsCancel();
+#ifndef _WIN32 // drives of a Wine prefix
     void dialogDriveMovesItsFolderList();
+#endif
 
 private:
     // Starts the window as the program does, then answers the next backup
@@ -248,6 +250,7 @@ void BackupFolderTest::closeRequestActsAsCancel() {
     QCOMPARE(remembered(), QString());
 }
 
+#ifndef _WIN32
 void BackupFolderTest::dialogDriveMovesItsFolderList() {
     AppSandbox box;
     box.create({QStringLiteral("drive_e/Backups/")});
@@ -271,6 +274,7 @@ void BackupFolderTest::dialogDriveMovesItsFolderList() {
     QCOMPARE(form.cPathBackup, box.path(QStringLiteral("drive_e/Backups")));
     QCOMPARE(form.Drive->drive(), QStringLiteral("C:")); // the main window's own is untouched
 }
+#endif
 
 QTEST_MAIN(BackupFolderTest)
 #include "tst_BackupFolder.moc"

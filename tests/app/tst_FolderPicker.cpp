@@ -15,13 +15,17 @@ private Q_SLOTS:
     void initTestCase() { isolateFromUserFiles(home_); }
 
     void listShowsAncestorsThenSubfolders();
+#ifndef _WIN32 // drives of a Wine prefix
     void listStartsAtTheRootOfTheDriveHoldingTheFolder_data();
     void listStartsAtTheRootOfTheDriveHoldingTheFolder();
+#endif
     void focusedRowIsMarked();
     void setPathMatchesCaseBlindAndKeepsTheFolderOnFailure();
     void changedRunsOnlyWhenTheFolderChanges();
     void enterAndDoubleClickOpenAFolder();
+#ifndef _WIN32
     void driveSelectorStartsOnTheCurrentDriveAndMovesTheList();
+#endif
 
 private:
     QTemporaryDir home_;
@@ -42,17 +46,20 @@ void FolderPickerTest::listShowsAncestorsThenSubfolders() {
     FolderList list;
     QVERIFY(list.setPath(box.path("top/mid")));
 
+    // Every folder up to the root, which is its own parent ("/", "C:/").
     QStringList expected;
-    QString walk = box.path("top/mid");
-    for (; walk != QLatin1String("/"); walk = QFileInfo(walk).path())
-        expected.prepend(walk);
-    expected.prepend(QStringLiteral("/"));
+    for (QString walk = box.path("top/mid");; walk = QFileInfo(walk).path()) {
+        expected.prepend(QDir::toNativeSeparators(walk));
+        if (QFileInfo(walk).path() == walk)
+            break;
+    }
     expected << box.path("top/mid/alpha") << box.path("top/mid/Beta");
     QCOMPARE(folders(list), expected);
     QCOMPARE(FolderList::folderOfItem(list.currentItem()), box.path("top/mid"));
     QCOMPARE(list.currentItem()->text(), QStringLiteral("mid"));
 }
 
+#ifndef _WIN32
 void FolderPickerTest::listStartsAtTheRootOfTheDriveHoldingTheFolder_data() {
     QTest::addColumn<QString>("folder");   // below the sandbox
     QTest::addColumn<QString>("top");      // the first entry's text
@@ -112,6 +119,8 @@ void FolderPickerTest::listStartsAtTheRootOfTheDriveHoldingTheFolder() {
     QCOMPARE(list.currentRow(), 0);
 }
 
+#endif
+
 // Tab into the list marks the open folder's row, which is highlighted
 // whether the list has the focus or not.
 void FolderPickerTest::focusedRowIsMarked() {
@@ -150,14 +159,22 @@ void FolderPickerTest::setPathMatchesCaseBlindAndKeepsTheFolderOnFailure() {
     FolderList list;
     QVERIFY(list.setPath(box.path("PROGRAM FILES/fs2002/")));
     QCOMPARE(list.path(), box.path("Program Files/FS2002")); // spelling on disk, no separator
+    // A path given with "/" comes back native, in one spelling.
+    QVERIFY(list.setPath(QDir::fromNativeSeparators(box.path("program files/FS2002"))));
+    QCOMPARE(list.path(), box.path("Program Files/FS2002"));
     QSignalSpy changed(&list, &FolderList::changed);
     QVERIFY(!list.setPath(box.path("Program Files/Nowhere")));
     QVERIFY(!list.setPath(box.path("a-file")));
     QVERIFY(!list.setPath(QString()));
     QCOMPARE(list.path(), box.path("Program Files/FS2002"));
     QCOMPARE(changed.count(), 0);
-    QVERIFY(list.setPath(QStringLiteral("/")));
-    QCOMPARE(list.path(), QStringLiteral("/"));
+#ifdef _WIN32
+    const QString root = QStringLiteral("C:\\");
+#else
+    const QString root = QStringLiteral("/");
+#endif
+    QVERIFY(list.setPath(root));
+    QCOMPARE(list.path(), root);
 }
 
 void FolderPickerTest::changedRunsOnlyWhenTheFolderChanges() {
@@ -198,6 +215,7 @@ void FolderPickerTest::enterAndDoubleClickOpenAFolder() {
     QCOMPARE(changed.count(), 2);
 }
 
+#ifndef _WIN32
 void FolderPickerTest::driveSelectorStartsOnTheCurrentDriveAndMovesTheList() {
     AppSandbox box;
     box.create({"prefix/drive_c/Users/", "drive_d/"});
@@ -222,6 +240,7 @@ void FolderPickerTest::driveSelectorStartsOnTheCurrentDriveAndMovesTheList() {
     QCOMPARE(changed.count(), 1);
     QCOMPARE(form.Drive->drive(), QStringLiteral("D:"));
 }
+#endif
 
 QTEST_MAIN(FolderPickerTest)
 #include "tst_FolderPicker.moc"

@@ -34,8 +34,10 @@ private Q_SLOTS:
     }
     void cleanup() { platform::ui::setDialogHandler(nullptr); }
 
+#ifndef _WIN32 // a Wine prefix's registry and drives; the Windows registry is the system's own
     void simulatorFolderAfterStartUp_data();
     void simulatorFolderAfterStartUp();
+#endif
     void defaultBackupFolder_data();
     void defaultBackupFolder();
     void startUpResetsWindowVariablesAndExclusions();
@@ -45,6 +47,7 @@ private:
     int dialogs_ = 0;
 };
 
+#ifndef _WIN32
 void StartUpTest::simulatorFolderAfterStartUp_data() {
     QTest::addColumn<QString>("registry");     // the "Path" value, "" for none
     QTest::addColumn<QStringList>("entries");  // files and folders to make
@@ -132,6 +135,7 @@ void StartUpTest::simulatorFolderAfterStartUp() {
     QVERIFY(form.mnuFind->isEnabled());
     QCOMPARE(dialogs_, 0);
 }
+#endif
 
 void StartUpTest::defaultBackupFolder_data() {
     QTest::addColumn<QString>("program");     // program folder

@@ -167,4 +167,6 @@ bool Seam::fatalShown() const {
 
 void setUpTestEnvironment() {
     QStandardPaths::setTestModeEnabled(true);
+    testsupport::isolateSettings(
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/MainForm.h"
+#include "platform/core/Paths.h"
 #include "platform/gui/Dialogs.h"
 
+#include <QDir>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -17,12 +19,13 @@ class SimFixture {
 public:
     SimFixture();
 
-    QString root() const { return tmp_.path(); }
-    QString fs2002() const { return root() + "/FS2002"; }
-    QString gauges() const { return fs2002() + "/GAUGES"; }
-    QString aircraft() const { return fs2002() + "/AIRCRAFT"; }
-    QString program() const { return root() + "/program"; }
-    QString backup() const { return program() + "/backup"; }
+    // Native paths, as the program gives them.
+    QString root() const { return QDir::toNativeSeparators(tmp_.path()); }
+    QString fs2002() const { return root() + platform::kSep + "FS2002"; }
+    QString gauges() const { return fs2002() + platform::kSep + "GAUGES"; }
+    QString aircraft() const { return fs2002() + platform::kSep + "AIRCRAFT"; }
+    QString program() const { return root() + platform::kSep + "program"; }
+    QString backup() const { return program() + platform::kSep + "backup"; }
 
     // GAUGES/<fileName> of `size` bytes (contents tell gauges apart).
     void gauge(const QString& fileName, qint64 size, bool readOnly = false);

@@ -132,7 +132,7 @@ void CommandRulesTest::editExclusionFileOpensItCreatingItWhenMissing_data() {
 void CommandRulesTest::editExclusionFileOpensItCreatingItWhenMissing() {
     QFETCH(QByteArray, contents);
     SimFixture sim;
-    const QString path = sim.program() + "/sysgau.txt";
+    const QString path = sim.program() + platform::kSep + "sysgau.txt";
     if (!contents.isNull())
         QVERIFY(SimFixture::writeFile(path, contents));
     Seam seam;
@@ -164,8 +164,10 @@ void CommandRulesTest::editExclusionFileSaysWhatWentWrongAndGoesOn_data() {
     QTest::addColumn<bool>("programFolderIsAFile"); // sysgau.txt cannot be made
     QTest::addColumn<QString>("reason");
     QTest::newRow("sysgau.txt cannot be created") << true << "Not a directory";
+#ifndef _WIN32 // Windows has its Notepad
     QTest::newRow("xdg-open is not installed")
         << false << "xdg-open is not installed (Debian's package xdg-utils brings it)";
+#endif
 }
 
 // Both failures are shown in a box, and the window, its list and the files
@@ -181,7 +183,7 @@ void CommandRulesTest::editExclusionFileSaysWhatWentWrongAndGoesOn() {
         QVERIFY(SimFixture::writeFile(programFolder, "MZ"));
         platform::setProgramFolderForTesting(programFolder);
     }
-    const QString path = programFolder + "/sysgau.txt";
+    const QString path = programFolder + platform::kSep + "sysgau.txt";
     Seam seam;
     TestForm form;
     QVERIFY(form.openFolder(sim.fs2002()));

@@ -27,11 +27,12 @@ void makeInstallation(SimFixture& sim) {
         "Cabbed.CAB");
 }
 
+// A panel under AIRCRAFT as the list shows it.
 QString b737(const SimFixture& sim) {
-    return sim.aircraft() + "/B737/panel.cfg";
+    return sim.aircraft() + testsupport::native(testsupport::shown("/B737/panel.cfg"));
 }
 QString c172(const SimFixture& sim) {
-    return sim.aircraft() + "/C172/panel/panel.cfg";
+    return sim.aircraft() + testsupport::native(testsupport::shown("/C172/panel/panel.cfg"));
 }
 
 QStringList listed(const missingForm* window) {
@@ -173,7 +174,7 @@ void FindCommandTest::reportWrittenByButtonEnterAndEsc() {
     QCOMPARE(seam.dialogs, 1);
     QVERIFY(openAfterWrites);
     const QString confirmation =
-        "WRITTEN FILE " + sim.program() + platform::kSep + "MISSINGGAUGES.TXT";
+        "WRITTEN FILE " + testsupport::shown(sim.program() + platform::kSep + "MISSINGGAUGES.TXT");
     QCOMPARE(seam.texts(), QStringList({confirmation, confirmation}));
     QCOMPARE(seam.messages[0].title, QString());
     QCOMPARE(seam.messages[0].icon, platform::ui::Icon::None);

@@ -2,6 +2,7 @@
 
 #include "engine/GauModule.h"
 #include "platform/core/Paths.h"
+#include "tests/support/TestFiles.h"
 
 #include <QAction>
 #include <QLabel>
@@ -50,7 +51,9 @@ private Q_SLOTS:
     void withoutUnusedGaugeTellsSoAndLeavesListAlone();
     void itemsTellWhichPanelsUseThem_data();
     void itemsTellWhichPanelsUseThem();
+#ifndef _WIN32 // a disk that ignores case holds no twins
     void twinsTellTheirOwnFiles();
+#endif
 };
 
 void ScanCommandTest::workedExampleEndsWithUnusedGaugeCheckedAndFocused_data() {
@@ -85,9 +88,15 @@ void ScanCommandTest::workedExampleEndsWithUnusedGaugeCheckedAndFocused() {
     QCOMPARE(GauModule::cGau.mid(1, GauModule::nGau), QStringList({"CESSNA", "*OLD_RADIO"}));
     QCOMPARE(form.nGauToClean, 1);
 
+#ifdef _WIN32
+    // Windows ignores case, and the search shows its folders lower-cased.
+    const QString searching =
+        QStringLiteral("Searching for panels...") + QChar(13) + sim.aircraft().toLower();
+#else
     // The folder as it is on disk: a lower-cased path names nothing here.
     const QString searching =
-        QStringLiteral("Searching for panels...") + QChar(13) + sim.fs2002() + "/AIRCRAFT";
+        QStringLiteral("Searching for panels...") + QChar(13) + sim.aircraft();
+#endif
     QVERIFY2(inOrder(form.msgs, {searching, "Retrieving .GAU files information...",
                                  "Found bendix.GAU", "Found Cessna.gau", "Found Old_Radio.gau",
                                  "Found sim_icons.gau", "Checking CESSNA", "Checking OLD_RADIO",
@@ -187,7 +196,8 @@ void ScanCommandTest::itemsTellWhichPanelsUseThem() {
 
     const QString panels = form.cPathFS2002 + "AIRCRAFT" + platform::kSep;
     const auto panelOf = [&](const QString& folder) {
-        return panels + folder + platform::kSep + "panel" + platform::kSep + "panel.cfg";
+        return panels + folder + platform::kSep + testsupport::shown("panel") + platform::kSep +
+               testsupport::shown("panel.cfg");
     };
     QStringList shared{"shared.GAU, 300 bytes"};
     if (aircraft == 0) {
@@ -209,6 +219,7 @@ void ScanCommandTest::itemsTellWhichPanelsUseThem() {
     }
 }
 
+#ifndef _WIN32
 // Names that differ only in case are two items, each telling its own file.
 void ScanCommandTest::twinsTellTheirOwnFiles() {
     SimFixture sim;
@@ -230,6 +241,7 @@ void ScanCommandTest::twinsTellTheirOwnFiles() {
                  expected[i]);
     }
 }
+#endif
 
 QTEST_MAIN(ScanCommandTest)
 #include "tst_ScanCommand.moc"

@@ -33,8 +33,14 @@ Run runBrimstow(const QStringList& arguments) {
     process.start(QStringLiteral(BRIMSTOW_EXE), arguments);
     if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit)
         return {};
-    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
+    Run run{process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
             QString::fromLocal8Bit(process.readAllStandardError())};
+#ifdef _WIN32
+    // Text goes out in the C runtime's text mode: each line ends in CR LF.
+    run.out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    run.err.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+#endif
+    return run;
 }
 
 } // namespace
@@ -50,8 +56,10 @@ private Q_SLOTS:
     void everyOptionFromItsDeclaration();
     void windowOrNot_data();
     void windowOrNot();
+#ifndef _WIN32
     void namedPrefixNotThere_data();
     void namedPrefixNotThere();
+#endif
     void programFolderIsTheExecutablesOwn_data();
     void programFolderIsTheExecutablesOwn();
 };
@@ -62,9 +70,11 @@ void TestCommandLine::helpAndVersion_data() {
     QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << true;
     QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << true;
     QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << false;
+#ifndef _WIN32 // Wine prefixes are Linux's
     QTest::newRow("-v after a prefix")
         << QStringList{QStringLiteral("--prefix"), QStringLiteral("/x"), QStringLiteral("-v")}
         << false;
+#endif
     QTest::newRow("help of a command")
         << QStringList{QStringLiteral("scan"), QStringLiteral("--help")} << true;
 }
@@ -81,6 +91,11 @@ void TestCommandLine::helpAndVersion() {
         return;
     }
     QVERIFY(run.out.startsWith(QStringLiteral("Usage: brimstow [scan|find|clean] [options]\n")));
+#ifdef _WIN32
+    for (const char* expected : {"-h, --help", "-v, --version", "scan", "--dry-run", "%APPDATA%"})
+        QVERIFY2(run.out.contains(QLatin1String(expected)), expected);
+    QVERIFY(!run.out.contains(QLatin1String("--prefix")));
+#else
     for (const char* expected :
          {"-h, --help", "-v, --version", "--prefix DIR", "scan", "--dry-run",
           "~/.PlayOnLinux/wineprefix/*", "steamapps/compatdata/*/pfx", "~/.local/share/Brimstow"})
@@ -88,6 +103,7 @@ void TestCommandLine::helpAndVersion() {
     // The search order as the help lists it.
     QVERIFY(run.out.indexOf(QLatin1String("wineprefixes/*")) <
             run.out.indexOf(QLatin1String("~/Games/*")));
+#endif
 }
 
 void TestCommandLine::usageErrors_data() {
@@ -96,7 +112,7 @@ void TestCommandLine::usageErrors_data() {
     QTest::newRow("unknown option") << QStringList{"--bogus"} << "Unknown option 'bogus'.";
     QTest::newRow("unknown option beside --version")
         << QStringList{"--version", "-x"} << "Unknown option 'x'.";
-    QTest::newRow("missing value") << QStringList{"--prefix"} << "Missing value after '--prefix'.";
+    QTest::newRow("missing value") << QStringList{"--sim"} << "Missing value after '--sim'.";
     QTest::newRow("stray argument")
         << QStringList{"-h", "fs2002"} << "unexpected argument 'fs2002'";
     // Each names only the commands that take the option.
@@ -156,11 +172,16 @@ void TestCommandLine::windowOrNot_data() {
     QTest::newRow("nothing") << QStringList{} << false;
     QTest::newRow("toolkit options")
         << QStringList{"-platform", "offscreen", "-style=fusion", "--reverse"} << false;
+#ifdef _WIN32
+    QTest::newRow("help") << QStringList{"-platform", "windows", "--help"} << true;
+    QTest::newRow("a command") << QStringList{"find", "--json"} << true;
+#else
     QTest::newRow("prefix whose value looks like help") << QStringList{"--prefix", "-h"} << false;
     QTest::newRow("prefix whose value looks like a command")
         << QStringList{"--prefix", "scan"} << false;
     QTest::newRow("help") << QStringList{"-platform", "xcb", "--prefix", "/p", "--help"} << true;
     QTest::newRow("a command") << QStringList{"--prefix", "/p", "find", "--json"} << true;
+#endif
 }
 
 void TestCommandLine::windowOrNot() {
@@ -171,6 +192,7 @@ void TestCommandLine::windowOrNot() {
     QCOMPARE(commandLine.needsNoWindow(), noWindow);
 }
 
+#ifndef _WIN32
 void TestCommandLine::namedPrefixNotThere_data() {
     QTest::addColumn<QString>("option"); // "-" for none
     QTest::addColumn<QString>("variable");
@@ -214,6 +236,7 @@ void TestCommandLine::namedPrefixNotThere() {
                                      : std::optional(option.replace(QLatin1Char('@'), dir.path()));
     QCOMPARE(startup::choosePrefix(named), said.replace(QLatin1Char('@'), dir.path()));
 }
+#endif
 
 void TestCommandLine::programFolderIsTheExecutablesOwn_data() {
     QTest::addColumn<QByteArray>("folder"); // the name's bytes

@@ -1,4 +1,5 @@
 #include "platform/core/Settings.h"
+#include "tests/support/TestFiles.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -14,6 +15,7 @@ using namespace platform;
 namespace {
 int childMain(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    testsupport::isolateSettings(qEnvironmentVariable("XDG_CONFIG_HOME"));
     const QStringList args = app.arguments();
     if (args.at(1) == QLatin1String("--save") && args.size() == 4) {
         saveSetting(QStringLiteral("Brimstow"), QStringLiteral("General"), args.at(2), args.at(3));
@@ -47,7 +49,7 @@ private Q_SLOTS:
         QVERIFY(tmp_.isValid());
         // Before the first QSettings: the store goes under this folder, and
         // the child inherits the same environment.
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(tmp_.path() + QStringLiteral("/config")));
+        testsupport::isolateSettings(tmp_.path() + QStringLiteral("/config"));
         qputenv("HOME", QFile::encodeName(tmp_.path() + QStringLiteral("/home")));
     }
 
@@ -56,7 +58,11 @@ private Q_SLOTS:
         QCOMPARE(runChild({"--save", "BackupDir", folder}), QString());
         QCOMPARE(getSetting("Brimstow", "General", "BackupDir"), folder);
 
+#ifdef _WIN32
+        QFile file(tmp_.path() + QStringLiteral("/config/Brimstow/Brimstow.ini"));
+#else
         QFile file(tmp_.path() + QStringLiteral("/config/Brimstow/Brimstow.conf"));
+#endif
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray text = file.readAll();
         QVERIFY2(text.contains("[%General]") && text.contains("BackupDir="), text.constData());

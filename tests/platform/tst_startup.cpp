@@ -244,7 +244,8 @@ void TestStartup::programFolder() {
     const QString root = dir.path();
     QVERIFY(QDir().mkpath(root + QStringLiteral("/usr/bin")));
     QVERIFY(QDir().mkpath(root + QStringLiteral("/copy")));
-    const QString exe = given(root, executable).value();
+    // Native paths, as the program has them.
+    const QString exe = QDir::toNativeSeparators(given(root, executable).value());
 #ifndef _WIN32
     QVERIFY(QFile::link(root + QStringLiteral("/usr/bin"), root + QStringLiteral("/link-to-bin")));
     if (readOnly) {
@@ -255,7 +256,7 @@ void TestStartup::programFolder() {
 #else
     Q_UNUSED(readOnly);
 #endif
-    const QString data = root + QStringLiteral("/data/Brimstow");
+    const QString data = QDir::toNativeSeparators(root + QStringLiteral("/data/Brimstow"));
 
     const QString chosen = chooseProgramFolder(exe, given(root, installedBin).value(), data);
     QCOMPARE(chosen, portable ? exe : data);

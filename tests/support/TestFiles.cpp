@@ -2,13 +2,35 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSettings>
 #include <QtGlobal>
 
 namespace testsupport {
 
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+void isolateSettings(const QString& folder) {
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder));
+#ifdef _WIN32
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+#endif
+}
+
+QString shown(const QString& name) {
+#ifdef _WIN32
+    return name.toUpper();
+#else
+    return name;
+#endif
+}
+
 bool writeFile(const QString& path, const QByteArray& bytes) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    if (slash > 0 && !QDir().mkpath(path.left(slash)))
+    const QString folder = QFileInfo(path).path();
+    if (!folder.isEmpty() && !QDir().mkpath(folder))
         return false;
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
