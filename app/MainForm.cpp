@@ -12,6 +12,7 @@
 #include "platform/core/Drives.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Registry.h"
 #include "platform/core/Yield.h"
 #include "platform/gui/Dialogs.h"
 
@@ -68,18 +69,19 @@ MainForm::MainForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Brimstow " BRIMSTOW_VERSION));
     setWindowIcon(QIcon(QStringLiteral(":/brimstow.png")));
-    // Fixed single border with a close box only.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFont(app::msSansSerif());
 
+    // The design's size is the least and the first one; the window may grow.
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
-    client->setFixedSize(app::twipsX(this, 9225), app::twipsY(this, 5505));
+    client->setMinimumSize(app::twipsX(this, 9225), app::twipsY(this, 5505));
     setCentralWidget(client);
     createControls(client);
     createMenus();
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    for (QWidget* control : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        design_.insert(control, control->geometry());
+    client->installEventFilter(this);
+    resize(minimumSizeHint());
 
     paintTimer_ = new QTimer(this);
     paintTimer_->setSingleShot(true);
@@ -113,9 +115,16 @@ void MainForm::createControls(QWidget* client) {
     placeTwips(lblFS2002, 120, 480, 4455, 255);
 
     Drive = named(new DriveSelector(client), "Drive");
+    Drive->setAccessibleName(QStringLiteral("Drive"));
+    // Where a drop-down list's name is the item it shows (Linux), screen
+    // readers take its label: one that only they see.
+    auto* driveLabel = new QLabel(QStringLiteral("Drive"), client);
+    driveLabel->setBuddy(Drive);
+    driveLabel->hide();
     placeTwips(Drive, 120, 720, 855, 315);
 
     Dir = named(new FolderList(client), "Dir");
+    Dir->setAccessibleName(QStringLiteral("Folders"));
     placeTwips(Dir, 120, 1080, 4455, 2115);
 
     lblSpace = named(new StatusLabel(client), "lblSpace");
@@ -173,6 +182,7 @@ void MainForm::createControls(QWidget* client) {
     Label3->adjustSize();
 
     GauList = named(new QListWidget(client), "GauList");
+    GauList->setAccessibleName(QStringLiteral("Gauges found"));
     GauList->setSelectionMode(QAbstractItemView::SingleSelection);
     GauList->setSortingEnabled(false);
     placeTwips(GauList, 4680, 1080, 4455, 4335);
@@ -271,20 +281,27 @@ void MainForm::Load() {
 }
 
 void MainForm::LoadSimulatorPath() {
+    // Where nothing is found the status line says why, and what to do.
+    const QString whatToDo = QStringLiteral(": choose the simulator's folder below");
     const QString folder = GauModule::ReadSimulatorPath();
-    if (folder.isEmpty())
+    if (folder.isEmpty()) {
+        setStatus(platform::simulatorFolderProblem() + whatToDo);
         return;
-    Dir->setPath(folder); // a folder that cannot be opened is passed over
+    }
+    if (!Dir->setPath(folder))
+        setStatus(QStringLiteral("The recorded Flight Simulator 2002 folder %1 is not there")
+                      .arg(platform::displayPath(folder)) +
+                  whatToDo);
 }
 
 void MainForm::DirChange() {
     platform::ui::guarded(this, [this] {
         if (GauModule::IsSimulatorFolder(Dir->path())) {
-            lblFS2002->setText(QStringLiteral("Flight Simulator 2002 found!"));
+            setStatus(QStringLiteral("Flight Simulator 2002 found!"));
             cmdScan->setEnabled(true);
             mnuScan->setEnabled(true);
         } else {
-            lblFS2002->setText(QStringLiteral("Invalid Flight Simulator 2002 directory"));
+            setStatus(QStringLiteral("Invalid Flight Simulator 2002 directory"));
             cmdScan->setEnabled(false);
             mnuScan->setEnabled(false);
             setCleanEnabled(false);
@@ -413,7 +430,46 @@ void MainForm::setCleanEnabled(bool enabled) {
 bool MainForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == cmdClean && event->type() == QEvent::EnabledChange)
         mnuClean->setEnabled(cmdClean->isEnabled());
+    if (watched == centralWidget() && event->type() == QEvent::Resize)
+        placeControls();
     return QMainWindow::eventFilter(watched, event);
+}
+
+// The design's places, moved for what the window has grown by: the gauge
+// list takes the extra width and height, the progress frame the extra
+// height (the buttons below it stay at the bottom edge), and a status line
+// of more than one line pushes the drive selector and the top of the folder
+// list down. Everything else keeps its place.
+void MainForm::placeControls() {
+    const QWidget* client = centralWidget();
+    if (!client || design_.isEmpty())
+        return;
+    const QSize least = client->minimumSize();
+    const int dw = std::max(0, client->width() - least.width());
+    const int dh = std::max(0, client->height() - least.height());
+    const auto place = [this](QWidget* w, int dx, int dy, int grow_w, int grow_h) {
+        const QRect r = design_.value(w);
+        w->setGeometry(r.x() + dx, r.y() + dy, r.width() + grow_w, r.height() + grow_h);
+    };
+    const QRect status = design_.value(lblFS2002);
+    const int statusHeight = std::max(status.height(), lblFS2002->heightForWidth(status.width()));
+    // The folder list keeps at least half of its height.
+    const int down = std::min(statusHeight - status.height(), design_.value(Dir).height() / 2);
+    place(lblFS2002, 0, 0, 0, statusHeight - status.height());
+    lblFS2002->raise();
+    place(Drive, 0, down, 0, 0);
+    place(Dir, 0, down, 0, -down);
+    place(Shape1, 0, 0, 0, dh);
+    place(lblMsg, 0, 0, 0, dh);
+    place(lblMsgBottom, 0, dh, 0, 0);
+    for (QWidget* button : {cmdScan, cmdClean, cmdFind})
+        place(button, 0, dh, 0, 0);
+    place(GauList, 0, 0, dw, dh);
+}
+
+void MainForm::setStatus(const QString& text) {
+    lblFS2002->setText(text);
+    placeControls();
 }
 
 void MainForm::hideList() {

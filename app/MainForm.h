@@ -2,7 +2,9 @@
 
 #include "engine/GauWindow.h"
 
+#include <QHash>
 #include <QMainWindow>
+#include <QRect>
 #include <QString>
 #include <functional>
 
@@ -138,10 +140,14 @@ private:
     void connectHandlers();
     void LoadSimulatorPath();
     void gauListItemChanged(QListWidgetItem* item);
+    // lblFS2002's text; the controls below it make room for a longer one.
+    void setStatus(const QString& text);
+    void placeControls();
     // Puts the pending lblMsg and lblMsgBottom texts on screen.
     void paintPending();
     void schedulePaint();
 
+    QHash<QWidget*, QRect> design_; // each control's place at the design's size
     QString backupDir_;
     bool centred_ = false;
     QTimer* paintTimer_ = nullptr;

@@ -16,7 +16,8 @@ namespace commands {
 // File'" into the window's requests, through the form's CommandRunner.
 void connectCommands(MainForm& form);
 
-// Sets cPathFS2002 to the folder list's path, then runs the engine's Scan
+// Sets cPathFS2002 to the folder list's path; a folder without GAUGES or
+// AIRCRAFT is refused (refuseRun, scanCannotRun). Then runs the engine's Scan
 // (scanInstallation: every engine table rebuilt, the list filled, the space
 // estimate shown) and stores the unused count in nGauToClean. With none
 // unused it says "There aren't gauges to remove..."; else it puts the
@@ -37,7 +38,8 @@ void Scan(MainForm& form);
 // deleted before it and where CLEANLOG.TXT is; it lets out the errors of
 // its planning (nothing touched then).
 void Clean(MainForm& form);
-// Sets cPathFS2002 to the folder list's path, then runs the engine's Find
+// Sets cPathFS2002 to the folder list's path; a folder without AIRCRAFT is
+// refused (refuseRun, findCannotRun). Then runs the engine's Find
 // (findMissing: colGauMissing rebuilt, the exclusion list kept). With
 // nothing missing it says "There aren't missing gauges"; else it opens the
 // missing-gauges window, which writes MISSINGGAUGES.TXT on request. Lets
@@ -47,6 +49,9 @@ void Find(MainForm& form);
 // off, the estimate and the messages cleared, nGauToClean 0, as before any
 // Scan. The error itself is the command runner's to show.
 void resetAfterFailedRun(MainForm& form);
+// Scan or Find refusing a folder that lacks what it reads: the same reset,
+// then `why` in a warning box.
+void refuseRun(MainForm& form, const QString& why);
 // Opens the Restore Gauges window on the backup folder (or the default one
 // with backup off) and cPathFS2002. Touches no engine table.
 void Restore(MainForm& form);

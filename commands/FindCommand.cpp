@@ -13,6 +13,10 @@ void Find(MainForm& form) {
     using platform::kSep;
 
     form.cPathFS2002 = form.Dir->path() + kSep;
+    if (const QString cannot = findCannotRun(form.cPathFS2002); !cannot.isEmpty()) {
+        refuseRun(form, cannot);
+        return;
+    }
     int missing = 0;
     try {
         missing = findMissing(form, form.cPathFS2002, [&form] { form.repaintAll(); });

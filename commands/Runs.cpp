@@ -42,6 +42,22 @@ int findMissing(GauWindow& window, const QString& simulatorPath,
     return GauModule::FindMissingGauges(window);
 }
 
+QString missingTopFolder(const QString& simulatorPath, const QString& upperName) {
+    if (!GauModule::TopFolders(simulatorPath, upperName).isEmpty())
+        return {};
+    return QStringLiteral("No %1 folder in %2: choose the simulator's folder")
+        .arg(upperName, platform::displayPath(platform::withoutTrailingSep(simulatorPath)));
+}
+
+QString scanCannotRun(const QString& simulatorPath) {
+    const QString gauges = missingTopFolder(simulatorPath, QStringLiteral("GAUGES"));
+    return gauges.isEmpty() ? missingTopFolder(simulatorPath, QStringLiteral("AIRCRAFT")) : gauges;
+}
+
+QString findCannotRun(const QString& simulatorPath) {
+    return missingTopFolder(simulatorPath, QStringLiteral("AIRCRAFT"));
+}
+
 QString missingReportPath() {
     return platform::programFolder() + kSep + QStringLiteral("MISSINGGAUGES.TXT");
 }

@@ -25,6 +25,17 @@ int scanInstallation(GauWindow& window, const QString& simulatorPath,
 int findMissing(GauWindow& window, const QString& simulatorPath,
                 const std::function<void()>& repaint);
 
+// "No AIRCRAFT folder in PATH: choose the simulator's folder" (PATH as the
+// user sees it) when `simulatorPath` holds no folder named `upperName`
+// (AIRCRAFT, GAUGES) in any letter case at its top, else "". Without
+// AIRCRAFT nothing would be looked at, and without GAUGES nothing listed:
+// Scan and Find say so instead of an answer.
+QString missingTopFolder(const QString& simulatorPath, const QString& upperName);
+// The first of those that Scan needs (GAUGES, AIRCRAFT), or "".
+QString scanCannotRun(const QString& simulatorPath);
+// What Find needs (AIRCRAFT), or "".
+QString findCannotRun(const QString& simulatorPath);
+
 // The report file: the program folder + separator + "MISSINGGAUGES.TXT".
 QString missingReportPath();
 // Writes `lines` to it, replacing it whole.

@@ -23,10 +23,22 @@ void resetAfterFailedRun(MainForm& form) {
     form.flush();
 }
 
+void refuseRun(MainForm& form, const QString& why) {
+    resetAfterFailedRun(form);
+    platform::ui::showMessage(&form, {.text = why,
+                                      .title = QStringLiteral("Brimstow"),
+                                      .icon = platform::ui::Icon::Warning,
+                                      .buttons = platform::ui::Buttons::Ok});
+}
+
 void Scan(MainForm& form) {
     using platform::kSep;
 
     form.cPathFS2002 = form.Dir->path() + kSep;
+    if (const QString cannot = scanCannotRun(form.cPathFS2002); !cannot.isEmpty()) {
+        refuseRun(form, cannot);
+        return;
+    }
     try {
         form.nGauToClean = scanInstallation(form, form.cPathFS2002, [&form] { form.repaintAll(); });
     } catch (...) {

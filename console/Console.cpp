@@ -4,6 +4,7 @@
 #include "Options.h"
 #include "Terminal.h"
 
+#include "commands/Runs.h"
 #include "engine/GauModule.h"
 #include "platform/core/Error.h"
 #include "platform/core/ErrorNumbers.h"
@@ -54,7 +55,7 @@ struct Failure {
 };
 
 // The simulator folder as the window's folder list would hold it.
-QString simulatorFolder(const QCommandLineParser& parser) {
+QString simulatorFolder(const QCommandLineParser& parser, const QString& command) {
     QString folder;
     if (parser.isSet(QStringLiteral("sim"))) {
         folder = absoluteFolder(parser.value(QStringLiteral("sim")));
@@ -65,6 +66,14 @@ QString simulatorFolder(const QCommandLineParser& parser) {
                 QStringLiteral("no Flight Simulator 2002 folder found (give --sim or --prefix)")};
     }
     const QString resolved = withoutTrailingSep(fs::resolvePath(withoutTrailingSep(folder)));
+    // The window's words for a folder that lacks what the command reads.
+    if (!resolved.isEmpty() && fs::isFolder(resolved)) {
+        const QString cannot = command == QLatin1String("find")
+                                   ? commands::findCannotRun(platform::withTrailingSep(resolved))
+                                   : commands::scanCannotRun(platform::withTrailingSep(resolved));
+        if (!cannot.isEmpty())
+            throw Failure{cannot};
+    }
     if (resolved.isEmpty() || !GauModule::IsSimulatorFolder(resolved))
         throw Failure{platform::displayPath(folder) +
                       QStringLiteral(" is not a Flight Simulator 2002 folder")};
@@ -104,7 +113,7 @@ int runChecked(const QCommandLineParser& parser, const QString& command) {
     // Every lookup of one command may use what earlier lookups listed.
     fs::RunCache cache;
     Settings settings;
-    settings.simulator = simulatorFolder(parser);
+    settings.simulator = simulatorFolder(parser, command);
     settings.allPanels = !parser.isSet(QStringLiteral("panel-cfg-only"));
     settings.json = parser.isSet(QStringLiteral("json"));
     settings.write = parser.isSet(QStringLiteral("write"));

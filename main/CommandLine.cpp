@@ -93,8 +93,21 @@ QString description() {
 
 // Where the simulator and the program's own files are looked for.
 QString placesText() {
-    QString out;
-    if (platform::wine::hasPrefixes()) {
+    const bool wine = platform::wine::hasPrefixes();
+    QString out = QStringLiteral("\nSimulator folder:\n");
+    out += wrapped(QStringLiteral("Brimstow reads it from the registry (on Linux, a Wine "
+                                  "prefix's): the value Path of the key"),
+                   2, 79);
+    out += QStringLiteral("  HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\DirectPlay\\Applications\\"
+                          "Flight Simulator 2002\n");
+    out += wrapped(QStringLiteral("which the simulator's installer writes. To record the folder "
+                                  "yourself (here C:\\Program Files\\Microsoft Games\\FS2002):"),
+                   2, 79);
+    out += QStringLiteral("    %1reg add \"HKLM\\Software\\Microsoft\\DirectPlay\\Applications\\"
+                          "Flight Simulator 2002\" /v Path /t REG_SZ /d \"C:\\Program "
+                          "Files\\Microsoft Games\\FS2002\" /f\n")
+               .arg(wine ? QStringLiteral("WINEPREFIX=~/.wine wine ") : QString());
+    if (wine) {
         out += QStringLiteral("\nWine prefix:\n");
         out +=
             wrapped(QStringLiteral(

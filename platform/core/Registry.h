@@ -13,6 +13,13 @@ namespace platform {
 // Wine prefix of prefixPath().
 QString readSimulatorFolder();
 
+// Why readSimulatorFolder() gives "", for the user: "No Wine prefix at DIR"
+// (no system.reg there), "The prefix DIR records no Flight Simulator 2002
+// folder", "The prefix DIR records C:\..., on a drive it does not have";
+// on Windows "The registry records no Flight Simulator 2002 folder". ""
+// when it gives a folder.
+QString simulatorFolderProblem();
+
 namespace wine {
 
 // The prefix start-up chose (Prefixes.h); before that, WINEPREFIX when set

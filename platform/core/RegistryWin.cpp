@@ -11,6 +11,12 @@ QString readSimulatorFolder() {
     return withoutTrailingSep(QString::fromLocal8Bit(win32::readSimulatorPath()));
 }
 
+QString simulatorFolderProblem() {
+    if (!readSimulatorFolder().isEmpty())
+        return {};
+    return QStringLiteral("The registry records no Flight Simulator 2002 folder");
+}
+
 // The registry is the system's own: there is no prefix to choose.
 QString wine::startUpPrefix(const std::optional<QString>& option) {
     (void)option;

@@ -1,5 +1,6 @@
 #include "Registry.h"
 
+#include "FileSystem.h"
 #include "Paths.h"
 
 namespace platform {
@@ -41,6 +42,20 @@ QString readSimulatorFolder() {
     if (windowsPath.isEmpty())
         return {};
     return wine::mapWindowsPath(prefix, windowsPath);
+}
+
+QString simulatorFolderProblem() {
+    const QString prefix = wine::prefixPath();
+    if (prefix.isEmpty() || fs::resolvePath(prefix + QStringLiteral("/system.reg")).isEmpty())
+        return QStringLiteral("No Wine prefix at ") + displayPath(prefix);
+    const QString windowsPath = wine::simulatorWindowsPath(prefix);
+    if (windowsPath.isEmpty())
+        return QStringLiteral("The prefix %1 records no Flight Simulator 2002 folder")
+            .arg(displayPath(prefix));
+    if (wine::mapWindowsPath(prefix, windowsPath).isEmpty())
+        return QStringLiteral("The prefix %1 records %2, on a drive it does not have")
+            .arg(displayPath(prefix), windowsPath);
+    return {};
 }
 
 } // namespace platform

@@ -96,11 +96,41 @@ void MainWindowTest::windowMatchesItsDesign() {
 
     const qreal dpi = form.screen()->logicalDotsPerInchX();
     QCOMPARE(form.centralWidget()->width(), qRound(9225 * dpi / 1440));
-    QCOMPARE(form.minimumSize(), form.maximumSize()); // not resizable
-    QVERIFY(!(form.windowFlags() & Qt::WindowMinimizeButtonHint));
-    QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
-    QVERIFY(form.windowFlags() & Qt::WindowCloseButtonHint);
+    QCOMPARE(form.centralWidget()->size(), form.centralWidget()->minimumSize());
     QVERIFY(!form.windowIcon().isNull());
+
+    // Grown, the gauge list takes the extra room and the progress frame the
+    // extra height; the buttons keep to the bottom, the rest to its place.
+    QHash<QWidget*, QRect> before;
+    for (QWidget* w : form.centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        before.insert(w, w->geometry());
+    form.resize(form.size() + QSize(200, 100));
+    QTRY_COMPARE(form.GauList->size(), before.value(form.GauList).size() + QSize(200, 100));
+    QCOMPARE(form.GauList->pos(), before.value(form.GauList).topLeft());
+    QCOMPARE(form.Shape1->height(), before.value(form.Shape1).height() + 100);
+    QCOMPARE(form.lblMsg->height(), before.value(form.lblMsg).height() + 100);
+    QCOMPARE(form.cmdScan->pos(), before.value(form.cmdScan).topLeft() + QPoint(0, 100));
+    QCOMPARE(form.lblMsgBottom->pos(), before.value(form.lblMsgBottom).topLeft() + QPoint(0, 100));
+    for (QWidget* w :
+         {static_cast<QWidget*>(form.Dir), static_cast<QWidget*>(form.Drive),
+          static_cast<QWidget*>(form.lblSpace), static_cast<QWidget*>(form.chkAllPanels)})
+        QCOMPARE(w->geometry(), before.value(w));
+    // Never smaller than the design.
+    form.resize(100, 100);
+    QTRY_COMPARE(form.GauList->geometry(), before.value(form.GauList));
+
+    // A status text of several lines (no simulator recorded) moves the drive
+    // selector and the folder list's top down; the folder list's bottom stays.
+    form.Load();
+    QVERIFY2(form.lblFS2002->text().endsWith(": choose the simulator's folder below"),
+             qPrintable(form.lblFS2002->text()));
+    const int down = form.lblFS2002->height() - before.value(form.lblFS2002).height();
+    QVERIFY(down > 0);
+    QCOMPARE(form.lblFS2002->height(),
+             form.lblFS2002->heightForWidth(before.value(form.lblFS2002).width()));
+    QCOMPARE(form.Drive->pos(), before.value(form.Drive).topLeft() + QPoint(0, down));
+    QCOMPARE(form.Dir->y(), before.value(form.Dir).y() + down);
+    QCOMPARE(form.Dir->geometry().bottom(), before.value(form.Dir).bottom());
 
     // Tests find every control by its object name; screen readers read what
     // the accessibility interface names it, never that object name.
@@ -112,6 +142,16 @@ void MainWindowTest::windowMatchesItsDesign() {
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(widget);
         QVERIFY2(a, name);
         QVERIFY2(a->text(QAccessible::Name) != QLatin1String(name), name);
+    }
+    // The lists and the drive selector by what they hold (a drop-down list
+    // whose name is the item it shows by its label).
+    for (const auto& [widget, name] : QList<std::pair<QWidget*, QString>>{
+             {form.GauList, "Gauges found"}, {form.Dir, "Folders"}, {form.Drive, "Drive"}}) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(widget);
+        QStringList names{a->text(QAccessible::Name)};
+        for (const auto& [label, relation] : a->relations(QAccessible::Label))
+            names << label->text(QAccessible::Name);
+        QVERIFY2(names.contains(name), qPrintable(names.join(" | ")));
     }
     // Buttons and check boxes are read by their captions, without the "&".
     const QList<std::pair<QWidget*, QString>> captions = {

@@ -15,7 +15,9 @@
 namespace {
 const QString kFound = QStringLiteral("Flight Simulator 2002 found!");
 const QString kInvalid = QStringLiteral("Invalid Flight Simulator 2002 directory");
-const QString kStart = QStringLiteral("Please select your FS2002 directory");
+const QString kChoose = QStringLiteral(": choose the simulator's folder below");
+const QString kNoRecord =
+    QStringLiteral("The prefix {root}/prefix records no Flight Simulator 2002 folder") + kChoose;
 const QString kFs = QStringLiteral("prefix/drive_c/Program Files/Microsoft Games/FS2002/");
 const QString kFsValue = QStringLiteral("C:\\Program Files\\Microsoft Games\\FS2002\\");
 } // namespace
@@ -67,10 +69,16 @@ void StartUpTest::simulatorFolderAfterStartUp_data() {
     QTest::newRow("folder lacking gauges")
         << kFsValue << QStringList{kFs + "aircraft/", kFs + "fs2002.exe"} << "work" << fs
         << kInvalid << false;
-    QTest::newRow("no value") << QString() << marks << "work" << driveC << kInvalid << false;
+    QTest::newRow("no value") << QString() << marks << "work" << driveC << kNoRecord << false;
     QTest::newRow("value naming a missing folder")
-        << QStringLiteral("C:\\Program Files\\Nowhere\\") << marks << "work" << driveC << kInvalid
+        << QStringLiteral("C:\\Program Files\\Nowhere\\") << marks << "work" << driveC
+        << QStringLiteral("The recorded Flight Simulator 2002 folder {root}/prefix/drive_c/Program "
+                          "Files/Nowhere is not there") +
+               kChoose
         << false;
+    // "-": no system.reg at all.
+    QTest::newRow("no prefix") << "-" << marks << "work" << driveC
+                               << "No Wine prefix at {root}/prefix" + kChoose << false;
     QTest::newRow("folder on drive D:")
         << QStringLiteral("D:\\FS2002\\")
         << QStringList{"drive_d/FS2002/aircraft/", "drive_d/FS2002/gauges/",
@@ -94,10 +102,10 @@ void StartUpTest::simulatorFolderAfterStartUp_data() {
     QTest::newRow("simulator folder, current folder on C:")
         << kFsValue << (marks + QStringList{"prefix/drive_c/Users/"}) << "prefix/drive_c/Users"
         << fs << kFound << true;
-    // With no value nothing runs the check at all: the start caption stays.
+    // With no value nothing runs the check at all: Scan stays as it was.
     QTest::newRow("no value, current folder on C:")
         << QString() << QStringList{"prefix/drive_c/Users/"} << "prefix/drive_c/Users"
-        << "prefix/drive_c/Users" << kStart << true;
+        << "prefix/drive_c/Users" << kNoRecord << true;
 }
 
 void StartUpTest::simulatorFolderAfterStartUp() {
@@ -112,7 +120,10 @@ void StartUpTest::simulatorFolderAfterStartUp() {
     box.create(entries);
     box.create({QStringLiteral("drive_d/")});
     box.addDrive(QStringLiteral("d:"), box.path(QStringLiteral("drive_d")));
-    box.setRegistryPath(registry);
+    if (registry == "-")
+        QVERIFY(QFile::remove(box.path("prefix/system.reg")));
+    else
+        box.setRegistryPath(registry);
     QDir::setCurrent(box.path(current));
 
     MainForm form;
@@ -120,7 +131,7 @@ void StartUpTest::simulatorFolderAfterStartUp() {
     form.Load();
 
     QCOMPARE(form.Dir->path(), box.path(expectedDir));
-    QCOMPARE(form.lblFS2002->text(), expectedText);
+    QCOMPARE(form.lblFS2002->text(), QString(expectedText).replace("{root}", box.path("")));
     QCOMPARE(form.Drive->drive(), QStringLiteral("C:")); // never follows the folder
     // The list starts at the drive that holds its folder, whatever the drive box shows.
     const QString top = expectedDir.startsWith("drive_d")          ? "D:\\"

@@ -5,6 +5,7 @@
 #include "tests/support/TestFiles.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -54,6 +55,8 @@ private Q_SLOTS:
 #ifndef _WIN32 // a disk that ignores case holds no twins
     void twinsTellTheirOwnFiles();
 #endif
+    void folderWithoutWhatTheCommandReadsSaysSo_data();
+    void folderWithoutWhatTheCommandReadsSaysSo();
 };
 
 void ScanCommandTest::workedExampleEndsWithUnusedGaugeCheckedAndFocused_data() {
@@ -242,6 +245,48 @@ void ScanCommandTest::twinsTellTheirOwnFiles() {
     }
 }
 #endif
+
+void ScanCommandTest::folderWithoutWhatTheCommandReadsSaysSo_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("folder"); // replaced by a file of that name
+    QTest::newRow("Find without AIRCRAFT") << "find"
+                                           << "AIRCRAFT";
+    QTest::newRow("Scan without GAUGES") << "scan"
+                                         << "GAUGES";
+    QTest::newRow("Scan without AIRCRAFT") << "scan"
+                                           << "AIRCRAFT";
+}
+
+// Nothing was looked at: the answer is that, not "nothing to remove" or
+// "nothing missing", and the list of an earlier Scan is gone.
+void ScanCommandTest::folderWithoutWhatTheCommandReadsSaysSo() {
+    QFETCH(QString, command);
+    QFETCH(QString, folder);
+    SimFixture sim;
+    sim.panel("C172/panel.cfg", {"Cessna"});
+    sim.gauge("Cessna.gau", 1200);
+    sim.gauge("Spare.gau", 10);
+    Seam seam;
+    TestForm form;
+    QVERIFY(form.openFolder(sim.fs2002()));
+    form.cmdScan->click();
+    QVERIFY(form.cmdClean->isEnabled());
+    // A file of the name passes the folder check, so Scan stays enabled.
+    QVERIFY(QDir(sim.fs2002() + "/" + folder).removeRecursively());
+    QVERIFY(SimFixture::writeFile(sim.fs2002() + "/" + folder, "not a folder"));
+    QVERIFY(form.openFolder(sim.fs2002()));
+    seam.messages.clear();
+
+    (command == "find" ? form.cmdFind : form.cmdScan)->click();
+
+    QCOMPARE(seam.texts(), QStringList{"No " + folder + " folder in " + sim.fs2002() +
+                                       ": choose the simulator's folder"});
+    QCOMPARE(seam.messages[0].icon, platform::ui::Icon::Warning);
+    QCOMPARE(seam.exits, 0);
+    QCOMPARE(form.GauList->count(), 0);
+    QVERIFY(!form.cmdClean->isEnabled() && !form.mnuClean->isEnabled());
+    QCOMPARE(form.lblSpace->text(), QString());
+}
 
 QTEST_MAIN(ScanCommandTest)
 #include "tst_ScanCommand.moc"

@@ -733,19 +733,36 @@ void CommandLineTest::usageErrors() {
 void CommandLineTest::missingSimulatorFolder_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("sim");
+    QTest::addColumn<QString>("message"); // after "brimstow: "; {root} the fixture's root
+    // The fixture's WINEPREFIX is a folder without system.reg.
+    const QString none = "no Wine prefix at {root}/prefix\nbrimstow: no Flight Simulator 2002 "
+                         "folder found (give --sim or --prefix)";
     QTest::newRow("scan, nothing in the registry") << "scan"
-                                                   << "";
+                                                   << "" << none;
     QTest::newRow("clean, nothing in the registry") << "clean"
-                                                    << "";
-    QTest::newRow("find, --sim not a simulator") << "find"
-                                                 << "program";
+                                                    << "" << none;
+    // A folder without what the command reads says so, as the window does.
+    QTest::newRow("find, --sim without AIRCRAFT")
+        << "find"
+        << "program"
+        << "No AIRCRAFT folder in {root}/program: choose the simulator's folder";
+    QTest::newRow("scan, --sim without GAUGES")
+        << "scan"
+        << "FS2002/AIRCRAFT"
+        << "No GAUGES folder in {root}/FS2002/AIRCRAFT: choose the simulator's folder";
+    QTest::newRow("clean, --sim without GAUGES")
+        << "clean"
+        << "program"
+        << "No GAUGES folder in {root}/program: choose the simulator's folder";
     QTest::newRow("scan, --sim missing") << "scan"
-                                         << "nowhere";
+                                         << "nowhere"
+                                         << "{root}/nowhere is not a Flight Simulator 2002 folder";
 }
 
 void CommandLineTest::missingSimulatorFolder() {
     QFETCH(QString, command);
     QFETCH(QString, sim);
+    QFETCH(QString, message);
     SimFixture fixture;
     QStringList arguments{command, "--program", fixture.program(), "--dry-run"};
     if (command != "clean")
@@ -755,13 +772,7 @@ void CommandLineTest::missingSimulatorFolder() {
     const Run run = brimstow(arguments);
     QCOMPARE(run.code, 1);
     QCOMPARE(QString::fromUtf8(run.err),
-             sim.isEmpty()
-                 // The fixture's WINEPREFIX is a folder without system.reg.
-                 ? "brimstow: no Wine prefix at " + fixture.root() +
-                       "/prefix\nbrimstow: no Flight Simulator 2002 folder found (give --sim or "
-                       "--prefix)\n"
-                 : "brimstow: " + fixture.root() + "/" + sim +
-                       " is not a Flight Simulator 2002 folder\n");
+             "brimstow: " + QString(message).replace("{root}", fixture.root()) + "\n");
 }
 
 QTEST_MAIN(CommandLineTest)
