@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -120,8 +121,10 @@ private Q_SLOTS:
     void guardedReportsErrorsAndGoesOn_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("text");
-        QTest::newRow("system call")
-            << 0 << "Cannot delete\n/x/A.GAU\nPermission denied (error 13)";
+        // The path as the user sees it: native separators.
+        QTest::newRow("system call") << 0
+                                     << "Cannot delete\n" + QDir::toNativeSeparators("/x/A.GAU") +
+                                            "\nPermission denied (error 13)";
         QTest::newRow("text alone") << 1 << "Too many gauges\n(error 7)";
         QTest::newRow("standard exception") << 2 << "broken";
     }
