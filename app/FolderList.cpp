@@ -62,27 +62,6 @@ QString rootOf(const QString& path) {
 
 using platform::withoutTrailingSep;
 
-// The list's top entry: the root of the drive that holds `path`. On Linux it
-// is the drive's folder in the Wine prefix, labelled as the drive ("C:\"),
-// so the list starts where the drive selector's drive does and the simulator
-// folder is a few rows down, not under the host's folders.
-struct Top {
-    QString label;
-    QString folder;
-};
-
-Top topOf(const QString& path) {
-#ifdef _WIN32
-    const QString root = rootOf(path);
-    return {platform::displayPath(root), root};
-#else
-    const platform::Drive drive = platform::driveHolding(path);
-    if (drive.name == kSep)
-        return {kSep, kSep};
-    return {drive.name + QLatin1Char('\\'), drive.root};
-#endif
-}
-
 bool isFolder(const QString& path) {
     try {
         return platform::fs::isFolder(path);
@@ -130,8 +109,10 @@ void FolderList::fill() {
     const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
 
-    const Top top = topOf(path_);
-    QString folder = top.folder;
+    // The simulator folder is then a few rows down, not under the host's
+    // folders.
+    const platform::Drive top = platform::listTop(path_);
+    QString folder = top.root;
     int depth = 0;
     auto add = [this](const QString& text, const QString& path, int level, const QIcon& icon) {
         auto* item = new QListWidgetItem(icon, text, this);
@@ -139,8 +120,8 @@ void FolderList::fill() {
         item->setData(kDepthRole, level);
         return item;
     };
-    QListWidgetItem* current = add(top.label, top.folder, depth, openIcon);
-    const QStringList parts = path_.mid(top.folder.size()).split(kSep, Qt::SkipEmptyParts);
+    QListWidgetItem* current = add(top.name, top.root, depth, openIcon);
+    const QStringList parts = path_.mid(top.root.size()).split(kSep, Qt::SkipEmptyParts);
     for (const QString& part : parts) {
         folder = platform::withTrailingSep(folder) + part;
         current = add(platform::fs::readableName(part), folder, ++depth, openIcon);

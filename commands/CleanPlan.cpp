@@ -5,6 +5,7 @@
 #include "engine/GauModule.h"
 #include "platform/core/ErrorNumbers.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/NameRules.h"
 #include "platform/core/Paths.h"
 #include "platform/core/StopRequest.h"
 
@@ -117,27 +118,16 @@ void makeCopy(CleanItem& item, const QString& wanted, const QString& backupFolde
             continue;
         }
         if (mayReplace(item.name, item.source, existing, backupFolder)) {
-#ifdef _WIN32
-            item.copied = fs::copyFile(item.source, existing);
-#else
             item.copied = fs::copyFileToExactName(item.source, existing);
-#endif
             item.backup = existing;
             return;
         }
     }
 }
 
-// The name a copy of `source` wants: on Linux the gauge file's own, so twins
-// get copies of their own; on Windows NAME.GAU.
+// The path a copy of `source` wants in the backup folder.
 QString wantedName(const QString& name, const QString& source, const QString& backupFolder) {
-#ifdef _WIN32
-    Q_UNUSED(source);
-    return backupFolder + kSep + name + QStringLiteral(".GAU");
-#else
-    Q_UNUSED(name);
-    return backupFolder + kSep + platform::namePart(source);
-#endif
+    return backupFolder + kSep + platform::names::ofBackupCopy(name, source);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "engine/GauModule.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/NameRules.h"
 #include "platform/core/Paths.h"
 
 namespace commands {
@@ -67,18 +68,7 @@ void writeMissingReport(const QStringList& lines) {
 }
 
 QString missingReportWrittenText() {
-#ifdef _WIN32
-    return QStringLiteral("WRITTEN FILE ") +
-           platform::upperCase(platform::displayPath(platform::programFolder())) + kSep +
-           QStringLiteral("MISSINGGAUGES.TXT");
-#else
-    // The file as it was written: an upper-cased path names nothing on a
-    // case-sensitive file system, and an older missinggauges.txt keeps its
-    // spelling when it is replaced.
-    const QString written = platform::fs::resolvePath(missingReportPath());
-    return QStringLiteral("WRITTEN FILE ") +
-           platform::displayPath(written.isEmpty() ? missingReportPath() : written);
-#endif
+    return QStringLiteral("WRITTEN FILE ") + platform::names::ofWrittenFile(missingReportPath());
 }
 
 } // namespace commands

@@ -10,16 +10,13 @@
 #include "platform/core/ErrorNumbers.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Process.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 
 #include <functional>
-
-#ifdef _WIN32
-#include "platform/win32/Win32Console.h"
-#endif
 
 namespace console {
 namespace {
@@ -150,17 +147,7 @@ int reported(const std::function<int()>& work) {
 } // namespace
 
 QStringList arguments(int argc, char* argv[]) {
-#ifdef _WIN32
-    (void)argc;
-    (void)argv;
-    // The system's own UTF-16 command line, not the code page's argv.
-    return QCoreApplication::arguments();
-#else
-    QStringList list;
-    for (int i = 0; i < argc; ++i)
-        list.append(fs::fromNative(QByteArray(argv[i])));
-    return list;
-#endif
+    return platform::process::arguments(argc, argv);
 }
 
 QString commandsHelp() {
@@ -175,10 +162,7 @@ QString commandsHelp() {
 }
 
 void attachTerminal() {
-#ifdef _WIN32
-    static const bool attached = platform::win32::attachParentConsole();
-    (void)attached;
-#endif
+    platform::process::attachParentConsole();
 }
 
 int runCommand(const QCommandLineParser& parser, const QString& command) {

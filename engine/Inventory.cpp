@@ -2,6 +2,7 @@
 #include "GauModule.h"
 
 #include "platform/core/FileSystem.h"
+#include "platform/core/NameRules.h"
 #include "platform/core/Paths.h"
 
 #include <algorithm>
@@ -14,37 +15,7 @@ constexpr int kGauGrowth = 10000;
 }
 
 QStringList TopFolders(const QString& simulatorPath, const QString& upperName) {
-    namespace fs = platform::fs;
-#ifdef _WIN32
-    // One folder of each name: the Part's own path, found whatever its case.
-    const QString path = simulatorPath + upperName;
-    if (fs::dirEntry(path, fs::maskFilesAndFolders).isEmpty() || !fs::isFolder(path))
-        return {};
-    return {path + platform::kSep};
-#else
-    // On a case-sensitive file system "Gauges" and "GAUGES" may both be
-    // there; each one holds files of its own. One that is a link to the other
-    // (made so that both spellings work) is the same folder: taken twice,
-    // every gauge in it would be two items, counted twice, and Clean would
-    // delete each file once and then fail on it.
-    QStringList folders;
-    QStringList identities;
-    const fs::Listing top(simulatorPath, fs::maskFilesAndFolders);
-    for (qsizetype i = 0; i < top.names().size(); ++i) {
-        const QString& name = top.names().at(i);
-        if (!top.isFolder(i) || fs::nameKey(name) != upperName)
-            continue;
-        const QString folder = simulatorPath + name + platform::kSep;
-        const QString identity = fs::folderIdentity(folder);
-        if (!identity.isEmpty()) {
-            if (identities.contains(identity))
-                continue;
-            identities.append(identity);
-        }
-        folders.append(folder);
-    }
-    return folders;
-#endif
+    return platform::names::foldersNamed(simulatorPath, upperName);
 }
 
 void LoadInstalledGauges(GauWindow& window, const QString& simulatorPath) {

@@ -3,6 +3,7 @@
 #include "PanelWalk.h"
 
 #include "platform/core/FileSystem.h"
+#include "platform/core/NameRules.h"
 #include "platform/core/Paths.h"
 #include "platform/core/ReadAhead.h"
 
@@ -57,15 +58,10 @@ void applyPanelNames(ScanRun& run, const QString& panelPath, const PanelNames& f
         std::rethrow_exception(found.failure);
 }
 
-// "Searching for panels..." names the folder as it is found on Linux, where
-// a path in other letters names nothing; Windows shows it in lower case.
+// The folder as "Searching for panels..." names it (each system's rule in
+// NameRules.h).
 QString folderShown(const QString& cFolder) {
-    const QString folder = cFolder.left(cFolder.size() - 1);
-#ifdef _WIN32
-    return platform::lowerCase(folder);
-#else
-    return platform::displayPath(folder);
-#endif
+    return platform::names::ofFolderShown(cFolder.left(cFolder.size() - 1));
 }
 
 // `listed`: a listing returned the folder (a subfolder, or a folder at the
@@ -176,13 +172,9 @@ void ScanPanelFolder(GauWindow& window, const QString& cFolder, bool bFindMode) 
 }
 
 void ScanAircraftFolders(GauWindow& window, const QString& simulatorPath, bool bFindMode) {
-#ifdef _WIN32
-    ScanPanelFolder(window, simulatorPath + QStringLiteral("AIRCRAFT") + platform::kSep, bFindMode);
-#else
     fs::ReadAhead ahead;
     startReadAhead(ahead, simulatorPath);
     scanFolders(window, TopFolders(simulatorPath, QStringLiteral("AIRCRAFT")), bFindMode, true);
-#endif
 }
 
 } // namespace GauModule

@@ -2,6 +2,7 @@
 
 #include "GaugeLine.h"
 
+#include "platform/core/NameRules.h"
 #include "platform/core/Paths.h"
 
 #include <QThread>
@@ -46,16 +47,10 @@ bool isPassedOverFile(const QString& upperName) {
            upperName == QLatin1String("SOUND.CFG");
 }
 
-// On Linux the entry's own name: two entries may share an upper-cased name
-// there, and the upper-cased one would reach the first of them every time. On
-// Windows the upper-cased name, which reaches the one entry there is and is
-// what the panel paths record.
+// The name by which a listed entry is used (each system's rule in
+// NameRules.h).
 QString entryName(const QString& name) {
-#ifdef _WIN32
-    return platform::upperCase(name);
-#else
-    return name;
-#endif
+    return platform::names::ofListedEntry(name);
 }
 
 PanelNames ReadPanelNames(const QString& panelPath, const WalkRules& rules,

@@ -5,6 +5,7 @@
 #include "commands/Commands.h"
 #include "console/Console.h"
 #include "platform/core/Error.h"
+#include "platform/core/Process.h"
 #include "platform/gui/Dialogs.h"
 
 #include <QApplication>
@@ -18,17 +19,6 @@ namespace {
 void print(FILE* stream, const QString& text) {
     std::fputs(text.toUtf8().constData(), stream);
     std::fflush(stream);
-}
-
-QStringList argumentsBeforeTheApplication(int argc, char* argv[]) {
-#ifdef _WIN32
-    QStringList list;
-    for (int i = 0; i < argc; ++i)
-        list.append(QString::fromLocal8Bit(argv[i]));
-    return list;
-#else
-    return console::arguments(argc, argv);
-#endif
 }
 
 int runWindow() {
@@ -56,7 +46,7 @@ int main(int argc, char* argv[]) {
     // own options (-platform, -style, ...) out of argv; the rest is parsed
     // again.
     cli::CommandLine commandLine;
-    const bool parsed = commandLine.parse(argumentsBeforeTheApplication(argc, argv));
+    const bool parsed = commandLine.parse(platform::process::earlyArguments(argc, argv));
     std::unique_ptr<QCoreApplication> app;
     if (!parsed || commandLine.needsNoWindow()) {
         app = std::make_unique<QCoreApplication>(argc, argv);

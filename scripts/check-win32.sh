@@ -20,7 +20,7 @@ if [[ -d $qt/QtCore ]]; then
   for f in platform/core/*.cpp platform/gui/*.cpp main/CommandLine.cpp main/Startup.cpp; do
     # The POSIX and Wine files are not built on Windows.
     case $f in
-      platform/core/FileSystemPosix.cpp | platform/core/*Wine*.cpp | platform/core/Prefixes.cpp) ;;
+      platform/core/*Posix.cpp | platform/core/*Wine*.cpp | platform/core/Prefixes.cpp) ;;
       *) qtside+=("$f") ;;
     esac
   done

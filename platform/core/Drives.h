@@ -26,4 +26,11 @@ QString driveOf(const QString& path);
 // drive holds `path`.
 Drive driveHolding(const QString& path);
 
+// Where the folder list starts for `path`: `root` is the folder at its top
+// and `name` its label. On Windows the root of `path` ("C:\"); on Linux the
+// drive's folder in the Wine prefix labelled as the drive ("C:\"), so that
+// the list starts where the drive selector's drive does, or "/" for a path
+// no drive holds.
+Drive listTop(const QString& path);
+
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "Drives.h"
 #include "DrivesOs.h"
+#include "Paths.h"
 
 #include "platform/win32/Win32Drives.h"
 
@@ -33,5 +34,14 @@ Drive none() {
 }
 
 } // namespace drives_os
+
+Drive listTop(const QString& path) {
+    QString root;
+    if (path.startsWith(kSep))
+        root = kSep;
+    else if (path.size() >= 2 && path.at(1) == u':')
+        root = path.left(2) + kSep;
+    return {displayPath(root), root};
+}
 
 } // namespace platform

@@ -2,6 +2,7 @@
 #include "DrivesOs.h"
 
 #include "FileSystem.h"
+#include "Paths.h"
 #include "Registry.h"
 
 namespace platform {
@@ -69,5 +70,12 @@ Drive none() {
 }
 
 } // namespace drives_os
+
+Drive listTop(const QString& path) {
+    const Drive drive = driveHolding(path);
+    if (drive.name == kSep)
+        return {kSep, kSep};
+    return {drive.name + QLatin1Char('\\'), drive.root};
+}
 
 } // namespace platform

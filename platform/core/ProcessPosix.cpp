@@ -1,0 +1,46 @@
+#include "Process.h"
+
+#include "FileSystem.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace platform::process {
+
+QStringList earlyArguments(int argc, char* argv[]) {
+    QStringList list;
+    for (int i = 0; i < argc; ++i)
+        list.append(fs::fromNative(QByteArray(argv[i])));
+    return list;
+}
+
+QStringList arguments(int argc, char* argv[]) {
+    return earlyArguments(argc, argv);
+}
+
+void attachParentConsole() {}
+
+bool stdinIsTerminal() {
+    return ::isatty(STDIN_FILENO) == 1;
+}
+
+bool stderrIsTerminal() {
+    return ::isatty(STDERR_FILENO) == 1;
+}
+
+bool stderrTakesEscapes() {
+    return true;
+}
+
+int stderrColumns(int fallback) {
+    winsize size{};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+    return fallback;
+}
+
+QByteArray streamBytes(const QString& text) {
+    return fs::toNative(text);
+}
+
+} // namespace platform::process
