@@ -393,6 +393,12 @@ unsigned long openForAppending(const std::wstring& path, std::intptr_t& handle) 
         err = ERROR_ACCESS_DENIED;
     else if (GetFileType(h) != FILE_TYPE_DISK)
         err = ERROR_INVALID_PARAMETER;
+    // Opened for reading too (to look at the last line), so the file pointer
+    // starts at 0: put it at the end, or a plain write would overwrite the
+    // file's first lines.
+    LARGE_INTEGER zero{};
+    if (err == 0 && !SetFilePointerEx(h, zero, nullptr, FILE_END))
+        err = GetLastError();
     if (err != 0) {
         CloseHandle(h);
         return err;
