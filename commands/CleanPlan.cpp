@@ -174,27 +174,6 @@ QList<CleanItem> planClean(const QList<CheckedGauge>& checked, const QString& si
     return items;
 }
 
-QList<CleanItem> planClean(const QStringList& checkedNames, const QString& simulatorPath,
-                           const QString& backupFolder) {
-    QHash<QString, QStringList> files;
-    for (int i = 1; i <= GauModule::nGau && i < GauModule::cGau.size(); ++i) {
-        QString name = GauModule::cGau[i];
-        if (name.startsWith(u'*'))
-            name.remove(0, 1);
-        if (i < GauModule::cGauFile.size() && !GauModule::cGauFile[i].isEmpty())
-            files[name].append(GauModule::cGauFile[i]);
-    }
-    QList<CheckedGauge> checked;
-    for (const QString& name : checkedNames) {
-        const QStringList own = files.value(name);
-        if (own.isEmpty())
-            checked.append({name, QString()});
-        for (const QString& file : own)
-            checked.append({name, file});
-    }
-    return planClean(checked, simulatorPath, backupFolder);
-}
-
 void backUpGauges(GauWindow& window, QList<CleanItem>& items, int* copied) {
     for (CleanItem& item : items) {
         if (item.backup.isEmpty())

@@ -47,11 +47,6 @@ QString gaugeFilePath(const QString& simulatorPath, const QString& name);
 // made (backUpGauges).
 QList<CleanItem> planClean(const QList<CheckedGauge>& checked, const QString& simulatorPath,
                            const QString& backupFolder);
-// The same for list texts alone: each name stands for every file the latest
-// inventory listed under it (twins share their check mark at Scan), or for
-// the name's file in GAUGES when it listed none.
-QList<CleanItem> planClean(const QStringList& checkedNames, const QString& simulatorPath,
-                           const QString& backupFolder);
 
 // The backup pass: copies every item that has a backup target, in order,
 // showing "Saving gauge NAME", and keeps what identifies each source. Each

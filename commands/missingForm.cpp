@@ -65,10 +65,6 @@ void missingForm::Load() {
     }
 }
 
-QString missingForm::reportPath() {
-    return commands::missingReportPath();
-}
-
 void missingForm::cmdWriteClick() {
     QStringList lines;
     const int count = lstMissing->count();

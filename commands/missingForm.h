@@ -17,9 +17,6 @@ public:
     // Fills lstMissing from GauModule::colGauMissing.
     void Load();
 
-    // The report file: the program folder + separator + "MISSINGGAUGES.TXT".
-    static QString reportPath();
-
     QListWidget* lstMissing = nullptr;
     QPushButton* cmdWrite = nullptr;
     QPushButton* cmdOK = nullptr;

@@ -113,14 +113,6 @@ inline QSet<QString> cutNames;
 // Slots 1..n of a table as a set.
 NameSet setOfSlots(const QStringList& table, int n);
 
-// Whether slots 1..n are in ascending ordinal order.
-bool slotsAscending(const QStringList& table, int n);
-
-// The walk over a sorted exclusion list as the inventory makes it: from
-// slot 1, stop (not excluded) at the first name greater than `name`, stop
-// (excluded) at an equal one.
-bool walkFindsName(const QStringList& table, int n, const QString& name);
-
 // The file of the gauge in slot i of cGau: the one the inventory listed, or,
 // for a slot it did not fill, the name's file in `simulatorPath`'s GAUGES.
 QString gaugeFile(int i, const QString& simulatorPath);

@@ -72,23 +72,6 @@ NameSet setOfSlots(const QStringList& table, int n) {
     return set;
 }
 
-bool slotsAscending(const QStringList& table, int n) {
-    for (int i = 2; i <= n; ++i)
-        if (CompareForSort(table[i], table[i - 1], false))
-            return false;
-    return true;
-}
-
-bool walkFindsName(const QStringList& table, int n, const QString& name) {
-    for (int i = 1; i <= n; ++i) {
-        if (CompareForSort(name, table[i], false))
-            return false;
-        if (name == table[i])
-            return true;
-    }
-    return false;
-}
-
 QString gaugeFile(int i, const QString& simulatorPath) {
     if (i < cGauFile.size() && !cGauFile[i].isEmpty())
         return cGauFile[i];

@@ -86,9 +86,6 @@ void ResetForFind();
 void SortStrings(QStringList& items, bool bDescending = false, int nLow = -1, int nHigh = -1);
 // Whether `a` goes before `b` in that order (equal names: false).
 bool CompareForSort(const QString& a, const QString& b, bool bDescending);
-// A pivot position in nLow..nHigh for SortStrings.
-int RandomPivot(int nLow, int nHigh);
-void SwapItems(QString& a, QString& b);
 
 // The entry's name when `path` exists as an entry `mask` admits, else ""
 // (see platform::fs::dirEntry). Throws nothing for a missing entry.

@@ -17,6 +17,12 @@ namespace GauModule {
 // A line that is at hand whole (nearly every line of a panel file) is parsed
 // by parseWhole() instead, in one pass without a state per character, with
 // the same answer, cut included, as its pieces would give.
+//
+// So the gauge-line grammar is written twice, once per way of reading: a
+// rule changed in one must be changed in the other. The piece-by-piece one
+// alone keeps memory bounded on a line of any length, and the whole-line one
+// alone keeps Scan at the speed of reading; fuzz/fuzz_gauge_line.cpp checks
+// both against a third, plain reading of the grammar and against each other.
 class GaugeLineParser {
 public:
     static constexpr qsizetype kKept = qsizetype(1) << 20;

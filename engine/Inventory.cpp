@@ -23,16 +23,11 @@ void LoadInstalledGauges(GauWindow& window, const QString& simulatorPath) {
     detail::inventoryPath = simulatorPath;
     detail::inventoryFolders = TopFolders(simulatorPath, QStringLiteral("GAUGES"));
 
-    // On a sorted list the walk that stops at the first greater name finds
-    // exactly the names the list holds, so a set answers the same. A list
-    // that is not sorted (never loaded by LoadExclusionList) keeps the walk.
-    const int nExcluded = detail::filledSlots(cSysGau, nSysGau);
-    const bool sorted = detail::slotsAscending(cSysGau, nExcluded);
+    // LoadExclusionList sorts the list, and on a sorted list the walk that
+    // stops at the first greater name finds exactly the names the list
+    // holds: a set answers the same.
     const detail::NameSet excluded =
-        sorted ? detail::setOfSlots(cSysGau, nExcluded) : detail::NameSet();
-    const auto isExcluded = [&](const QString& name) {
-        return sorted ? excluded.contains(name) : detail::walkFindsName(cSysGau, nExcluded, name);
-    };
+        detail::setOfSlots(cSysGau, detail::filledSlots(cSysGau, nSysGau));
 
     for (const QString& folder : detail::inventoryFolders) {
         fs::Listing listing(folder + QStringLiteral("*.GAU"), fs::maskFiles);
@@ -49,7 +44,7 @@ void LoadInstalledGauges(GauWindow& window, const QString& simulatorPath) {
                 continue;
             window.setMsg(QStringLiteral("Found ") + fs::readableName(name));
             const QString gauge = fs::nameKey(name.left(std::max<qsizetype>(0, name.size() - 4)));
-            if (isExcluded(gauge))
+            if (excluded.contains(gauge))
                 continue;
             ++nGau;
             if (nGau > nGauMax)

@@ -15,6 +15,29 @@
 
 namespace platform::fs::detail {
 
+// --- UTF-8
+// What a lead byte asks of the bytes after it in well-formed UTF-8 (no
+// overlong forms, no surrogates, nothing above U+10FFFF): `need`
+// continuation bytes, the first of them in lo..hi, the others in 0x80..0xBF.
+// `need` is 0 for ASCII and -1 for a byte that starts no sequence.
+struct Utf8Lead {
+    int need = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+};
+inline Utf8Lead utf8Lead(unsigned char b) {
+    if (b < 0x80)
+        return {0};
+    if (b >= 0xC2 && b <= 0xDF)
+        return {1};
+    if (b >= 0xE0 && b <= 0xEF)
+        return {2, static_cast<unsigned char>(b == 0xE0 ? 0xA0 : 0x80),
+                static_cast<unsigned char>(b == 0xED ? 0x9F : 0xBF)};
+    if (b >= 0xF0 && b <= 0xF4)
+        return {3, static_cast<unsigned char>(b == 0xF0 ? 0x90 : 0x80),
+                static_cast<unsigned char>(b == 0xF4 ? 0x8F : 0xBF)};
+    return {-1};
+}
+
 // --- Names
 // On Linux a name starting with "." is hidden; Windows keeps it in the
 // entry's attributes instead.

@@ -1,5 +1,6 @@
 #include "FileSystem.h"
 
+#include "FileSystemDetail.h"
 #include "Paths.h"
 
 #include <QStringDecoder>
@@ -20,25 +21,8 @@ bool isEscape(QChar c) {
 // the byte at p starts none (no overlong forms, no surrogates, nothing above
 // U+10FFFF).
 int sequenceLength(const unsigned char* p, qsizetype n) {
-    const unsigned char b = p[0];
-    int need = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (b < 0x80)
-        return 1;
-    if (b >= 0xC2 && b <= 0xDF) {
-        need = 1;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        need = 2;
-        lo = b == 0xE0 ? 0xA0 : 0x80;
-        hi = b == 0xED ? 0x9F : 0xBF;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        need = 3;
-        lo = b == 0xF0 ? 0x90 : 0x80;
-        hi = b == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (n < need + 1)
+    auto [need, lo, hi] = detail::utf8Lead(p[0]);
+    if (need < 0 || n < need + 1)
         return 0;
     for (int i = 1; i <= need; ++i) {
         if (p[i] < lo || p[i] > hi)

@@ -1,5 +1,6 @@
 #include "FileSystem.h"
 
+#include "FileSystemDetail.h"
 #include "FileSystemOs.h"
 #include "ReadAhead.h"
 
@@ -12,30 +13,19 @@ namespace {
 
 constexpr qint64 kChunk = 1 << 16;
 
-// Streaming check that a byte sequence is well-formed UTF-8 (no overlong
-// forms, no surrogates, nothing above U+10FFFF).
+// Streaming check that a byte sequence is well-formed UTF-8, by the rule of
+// detail::utf8Lead.
 class Utf8Validator {
 public:
     bool feed(const unsigned char* p, qint64 n) {
         for (qint64 i = 0; i < n; ++i) {
             const unsigned char b = p[i];
             if (need_ == 0) {
-                if (b < 0x80)
-                    continue;
-                if (b >= 0xC2 && b <= 0xDF) {
-                    need_ = 1;
-                    lo_ = 0x80, hi_ = 0xBF;
-                } else if (b >= 0xE0 && b <= 0xEF) {
-                    need_ = 2;
-                    lo_ = b == 0xE0 ? 0xA0 : 0x80;
-                    hi_ = b == 0xED ? 0x9F : 0xBF;
-                } else if (b >= 0xF0 && b <= 0xF4) {
-                    need_ = 3;
-                    lo_ = b == 0xF0 ? 0x90 : 0x80;
-                    hi_ = b == 0xF4 ? 0x8F : 0xBF;
-                } else {
+                const detail::Utf8Lead lead = detail::utf8Lead(b);
+                if (lead.need < 0)
                     return false;
-                }
+                need_ = lead.need;
+                lo_ = lead.lo, hi_ = lead.hi;
             } else {
                 if (b < lo_ || b > hi_)
                     return false;

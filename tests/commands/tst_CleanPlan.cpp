@@ -32,13 +32,17 @@ QString simulator(const SimFixture& sim) {
     return sim.fs2002() + "/";
 }
 
-// Plans and runs a Clean of `names`; "" when it went through, else the error.
+// Plans and runs a Clean of the gauges `names` (each the name's file in
+// GAUGES); "" when it went through, else the error.
 QString clean(const SimFixture& sim, const QStringList& names, bool backup,
               const std::function<void()>& beforeDeletes = {}) {
     Recorder window;
+    QList<commands::CheckedGauge> checked;
+    for (const QString& name : names)
+        checked.append({name, QString()});
     try {
         const QString backupFolder = backup ? sim.backup() : QString();
-        commands::runClean(window, commands::planClean(names, simulator(sim), backupFolder),
+        commands::runClean(window, commands::planClean(checked, simulator(sim), backupFolder),
                            simulator(sim), backupFolder, beforeDeletes);
     } catch (const platform::Error& error) {
         return QStringLiteral("%1: %2").arg(error.number()).arg(error.description());

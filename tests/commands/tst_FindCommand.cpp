@@ -1,5 +1,6 @@
 #include "CommandFixture.h"
 
+#include "commands/Runs.h"
 #include "commands/missingForm.h"
 #include "engine/GauModule.h"
 #include "platform/core/Paths.h"
@@ -118,7 +119,7 @@ void FindCommandTest::missingGaugesBeforeAndAfterScanWithExclusions() {
     QCOMPARE(form.lblSpace->text(), QString());
     QVERIFY(!form.cmdClean->isEnabled());
     QVERIFY(seam.messages.isEmpty());
-    QVERIFY(!SimFixture::exists(missingForm::reportPath()));
+    QVERIFY(!SimFixture::exists(commands::missingReportPath()));
 }
 
 void FindCommandTest::reportWrittenByButtonEnterAndEsc_data() {
@@ -134,7 +135,7 @@ void FindCommandTest::reportWrittenByButtonEnterAndEsc() {
     QFETCH(QString, how);
     SimFixture sim;
     makeInstallation(sim);
-    QVERIFY(SimFixture::writeFile(missingForm::reportPath(),
+    QVERIFY(SimFixture::writeFile(commands::missingReportPath(),
                                   "an older, longer report\r\n\r\n\r\n\r\n"));
     Seam seam;
     TestForm form;
@@ -205,7 +206,7 @@ void FindCommandTest::closeRequestActsAsOk() {
     QVERIFY(closed);
     QCOMPARE(result, int(QDialog::Accepted));
     QVERIFY(seam.messages.isEmpty());
-    QVERIFY(!SimFixture::exists(missingForm::reportPath()));
+    QVERIFY(!SimFixture::exists(commands::missingReportPath()));
 }
 
 // The window keeps its fixed size; a panel path deep in an aircraft folder

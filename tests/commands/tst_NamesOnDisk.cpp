@@ -4,6 +4,7 @@
 
 #include "CommandFixture.h"
 
+#include "commands/Runs.h"
 #include "commands/missingForm.h"
 #include "engine/GauModule.h"
 #include "platform/core/FileSystem.h"
@@ -195,7 +196,7 @@ void NamesOnDiskTest::findReportsPathsAsOnDisk() {
     QCOMPARE(GauModule::colGauMissing, report);
     QCOMPARE(shown, QStringList({report[0], "ABSENT [" + sim.fs2002() +
                                                 "/Aircraft/Vieux \u00e9t\u00e9/panel.cfg]"}));
-    QCOMPARE(tree::readFile(missingForm::reportPath()),
+    QCOMPARE(tree::readFile(commands::missingReportPath()),
              report[0].toUtf8() + "\r\nABSENT [" + fs::toNative(oldPanel) + "]\r\n");
 }
 

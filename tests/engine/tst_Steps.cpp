@@ -35,7 +35,6 @@ private Q_SLOTS:
     void inventoryListsSortsAndShowsGaugeFiles();
     void inventoryShowsExcludedGaugesButLeavesThemOut();
     void inventoryExclusionMatchesTheSortedWalk();
-    void inventoryOnUnsortedListKeepsTheWalk();
     void inventoryEmptyOrMissingGaugesFolder();
     void inventoryGrowsPastTheStartingCapacity();
     void inventoryStopsWhenTheWindowCloses();
@@ -258,17 +257,6 @@ void TestSteps::inventoryExclusionMatchesTheSortedWalk() {
         LoadInstalledGauges(window, sim);
         QCOMPARE(cGau.mid(0, nGau + 1), expected);
     }
-}
-
-void TestSteps::inventoryOnUnsortedListKeepsTheWalk() {
-    // The walk stops at ZULU, greater than ALPHA, before it reaches ALPHA.
-    QVERIFY(gauge(QStringLiteral("alpha.gau")));
-    QVERIFY(gauge(QStringLiteral("zulu.gau")));
-    cSysGau = QStringList{"", "ZULU", "ALPHA"};
-    nSysGau = 2;
-    Recorder window;
-    LoadInstalledGauges(window, sim);
-    QCOMPARE(cGau.mid(0, nGau + 1), (QStringList{"", "ALPHA"}));
 }
 
 void TestSteps::inventoryEmptyOrMissingGaugesFolder() {

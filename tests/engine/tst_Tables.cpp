@@ -19,7 +19,6 @@ private Q_SLOTS:
     void sortsDescending();
     void compareIsStrictOrdinal_data();
     void compareIsStrictOrdinal();
-    void pivotStaysInRangeAndReachesBothEnds();
     void randomListsMatchStandardSort();
     void largeRangesSortFastOnASmallStack_data();
     void largeRangesSortFastOnASmallStack();
@@ -113,18 +112,6 @@ void TestTables::compareIsStrictOrdinal() {
     QFETCH(bool, descending);
     QCOMPARE(CompareForSort(a, b, false), ascending);
     QCOMPARE(CompareForSort(a, b, true), descending);
-}
-
-void TestTables::pivotStaysInRangeAndReachesBothEnds() {
-    bool low = false, high = false;
-    for (int i = 0; i < 2000; ++i) {
-        const int k = RandomPivot(5, 9);
-        QVERIFY(k >= 5 && k <= 9);
-        low |= k == 5;
-        high |= k == 9;
-    }
-    QVERIFY(low && high);
-    QCOMPARE(RandomPivot(7, 7), 7);
 }
 
 void TestTables::randomListsMatchStandardSort() {
