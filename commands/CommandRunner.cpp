@@ -17,34 +17,40 @@ CommandRunner& CommandRunner::of(MainForm& form) {
 }
 
 CommandRunner::CommandRunner(MainForm& form) : QObject(&form), form_(form) {
-    const auto runs = [this](std::function<void()> CommandRunner::*command) {
-        return [this, command] { run(this->*command); };
+    // An error box starts with what the user asked for.
+    const auto runs = [this](std::function<void()> CommandRunner::*command, const char* heading) {
+        return [this, command, heading] { run(this->*command, QString::fromLatin1(heading)); };
     };
-    connect(&form, &MainForm::scanRequested, this, runs(&CommandRunner::onScan));
-    connect(&form, &MainForm::cleanRequested, this, runs(&CommandRunner::onClean));
-    connect(&form, &MainForm::restoreRequested, this, runs(&CommandRunner::onRestore));
-    connect(&form, &MainForm::findRequested, this, runs(&CommandRunner::onFind));
+    connect(&form, &MainForm::scanRequested, this, runs(&CommandRunner::onScan, "Scan stopped."));
+    connect(&form, &MainForm::cleanRequested, this,
+            runs(&CommandRunner::onClean, "Clean stopped."));
+    connect(&form, &MainForm::restoreRequested, this,
+            runs(&CommandRunner::onRestore, "Restore stopped."));
+    connect(&form, &MainForm::findRequested, this, runs(&CommandRunner::onFind, "Find stopped."));
     connect(&form, &MainForm::editExclusionsRequested, this,
-            runs(&CommandRunner::onEditExclusions));
+            runs(&CommandRunner::onEditExclusions, ""));
     connect(&form, &MainForm::gaugeCheckChanged, this, [this](int index) {
         if (onGauListItemCheck)
             run([this, index] { onGauListItemCheck(index); });
     });
 }
 
-void CommandRunner::run(const std::function<void()>& command) {
+void CommandRunner::run(const std::function<void()>& command, const QString& heading) {
     if (form_.commandRunning() || !command)
         return;
     form_.setCommandRunning(true);
     {
         platform::fs::RunCache cache;
-        platform::ui::guarded(&form_, [&command] {
-            try {
-                command();
-            } catch (const GauModule::Stopped&) {
-                // The window is closing; the command leaves everything as it is.
-            }
-        });
+        platform::ui::guarded(
+            &form_,
+            [&command] {
+                try {
+                    command();
+                } catch (const GauModule::Stopped&) {
+                    // The window is closing; the command leaves everything as it is.
+                }
+            },
+            heading);
     }
     form_.setCommandRunning(false);
     if (platform::stopRequested()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <functional>
 
 class MainForm;
@@ -25,8 +26,9 @@ public:
     std::function<void()> onScan, onClean, onRestore, onFind, onEditExclusions;
     std::function<void(int index)> onGauListItemCheck;
 
-    // Runs `command` as one run, as described above.
-    void run(const std::function<void()>& command);
+    // Runs `command` as one run, as described above; `heading` opens its
+    // error box ("Scan stopped.").
+    void run(const std::function<void()>& command, const QString& heading = {});
 
 private:
     explicit CommandRunner(MainForm& form);

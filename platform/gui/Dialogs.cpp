@@ -273,8 +273,8 @@ Message errorMessage(const platform::Error& error, const QString& heading, const
             .buttons = Buttons::Ok};
 }
 
-void reportError(QWidget* parent, const platform::Error& error) {
-    showMessage(parent, errorMessage(error));
+void reportError(QWidget* parent, const platform::Error& error, const QString& heading) {
+    showMessage(parent, errorMessage(error, heading));
 }
 
 void reportFatal(QWidget* parent, const platform::Error& error) {
@@ -282,18 +282,19 @@ void reportFatal(QWidget* parent, const platform::Error& error) {
     endProgram(1);
 }
 
-void guarded(QWidget* parent, const std::function<void()>& handler) {
+void guarded(QWidget* parent, const std::function<void()>& handler, const QString& heading) {
     try {
         handler();
     } catch (const platform::Error& error) {
-        reportError(parent, error);
+        reportError(parent, error, heading);
     } catch (const std::bad_alloc&) {
         reportError(parent,
-                    platform::Error(platform::errors::kNoMemory, QStringLiteral("Out of memory")));
+                    platform::Error(platform::errors::kNoMemory, QStringLiteral("Out of memory")),
+                    heading);
     } catch (const std::exception& e) {
-        reportError(parent, platform::Error(0, QString::fromLocal8Bit(e.what())));
+        reportError(parent, platform::Error(0, QString::fromLocal8Bit(e.what())), heading);
     } catch (...) {
-        reportError(parent, platform::Error(0, QStringLiteral("Unknown error")));
+        reportError(parent, platform::Error(0, QStringLiteral("Unknown error")), heading);
     }
 }
 

@@ -65,8 +65,8 @@ int execDialog(QDialog* dialog);
 Message errorMessage(const platform::Error& error, const QString& heading = {},
                      const QString& after = {});
 
-// Shows errorMessage(error); the program goes on.
-void reportError(QWidget* parent, const platform::Error& error);
+// Shows errorMessage(error, heading); the program goes on.
+void reportError(QWidget* parent, const platform::Error& error, const QString& heading = {});
 
 // An error that leaves the program nothing to work with (start-up could not
 // tell its own folder): shows it as reportError does, then ends the program.
@@ -75,7 +75,8 @@ void reportFatal(QWidget* parent, const platform::Error& error);
 // Runs `handler` and turns a platform::Error (or any std::exception) into
 // reportError, so that no error crosses the event loop and the program goes
 // back to waiting for the user. Use at the top of every event handler.
-void guarded(QWidget* parent, const std::function<void()>& handler);
+// `heading` opens the box.
+void guarded(QWidget* parent, const std::function<void()>& handler, const QString& heading = {});
 
 // Test seams. A handler set here replaces the real box, dialog or exit; pass
 // nullptr to restore the real one.

@@ -398,8 +398,8 @@ void MainWindowTest::errorIsShownAndTheWindowWaitsAgain() {
                                               QStringLiteral("Permission denied"));
     };
     form.cmdFind->click();
-    QCOMPARE(shown,
-             "Cannot read\n" + QDir::toNativeSeparators("/x") + "\nPermission denied (error 13)");
+    QCOMPARE(shown, "Find stopped.\nCannot read\n" + QDir::toNativeSeparators("/x") +
+                        "\nPermission denied (error 13)");
     QCOMPARE(exitCode, -1);
     QVERIFY(!form.commandRunning());
     // The next request runs as any other.
