@@ -77,21 +77,22 @@ void CleanLog::write(const QStringList& fields) {
     file_.appendLine(line);
 }
 
-QList<LoggedCopy> loggedCopies() {
-    QList<LoggedCopy> copies;
-    if (platform::fs::resolvePath(cleanLogPath()).isEmpty())
-        return copies;
-    for (const QString& line : platform::fs::readUtf8Lines(cleanLogPath())) {
-        const QStringList fields = line.split(kTab);
-        // A copy that a "to delete" line names is that gauge file's copy
-        // whether or not the file went after it.
-        if (fields.size() != 5 ||
-            (fields[1] != QLatin1String("deleted") && fields[1] != QLatin1String("to delete")) ||
-            fields[4] == kNoBackup)
-            continue;
-        copies.append({fields[4], fields[2]});
+void forEachLogLine(const std::function<void(const QList<QByteArrayView>& fields)>& line) {
+    const QString path = cleanLogPath();
+    if (platform::fs::resolvePath(path).isEmpty())
+        return;
+    platform::fs::ByteLines lines(path, kLongestLogLine);
+    QList<QByteArrayView> fields;
+    for (QByteArrayView text; lines.next(text);) {
+        fields.clear();
+        qsizetype from = 0;
+        for (qsizetype tab = text.indexOf('\t'); tab >= 0; tab = text.indexOf('\t', from)) {
+            fields.append(text.sliced(from, tab - from));
+            from = tab + 1;
+        }
+        fields.append(text.sliced(from));
+        line(fields);
     }
-    return copies;
 }
 
 } // namespace commands

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <functional>
 
 // CLEANLOG.TXT in the program folder: what every Clean deleted and every
 // Restore put back, for the user to read (and delete when they like). The
@@ -54,15 +55,15 @@ private:
     platform::fs::AppendFile file_;
 };
 
-// A backup copy the log knows: the gauge file a Clean deleted after making it.
-struct LoggedCopy {
-    QString backupCopy;
-    QString gaugeFile;
-};
+// The longest line the readers take; a longer one (no path is that long) is
+// passed over.
+inline constexpr qsizetype kLongestLogLine = 1 << 16;
 
-// Every "deleted" line with a backup copy, in the log's order; nothing when
-// there is no log. Lines of another form are passed over. Throws when the
-// log exists but cannot be read.
-QList<LoggedCopy> loggedCopies();
+// Every line of the log in its order, split at its tabs (the time first),
+// in bounded memory whatever the log's size; nothing when there is no log.
+// The views are valid during the call only. Throws platform::Error when the
+// log exists but cannot be read, a link or anything but a regular file in
+// its place included.
+void forEachLogLine(const std::function<void(const QList<QByteArrayView>& fields)>& line);
 
 } // namespace commands

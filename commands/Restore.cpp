@@ -6,7 +6,10 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
 
+#include <QHash>
+#include <QSet>
 #include <QStringEncoder>
+#include <algorithm>
 
 namespace commands {
 
@@ -14,6 +17,12 @@ namespace {
 
 namespace fs = platform::fs;
 using platform::kSep;
+
+// No Clean names more backup folders than this; a log that does is not
+// allowed to make Restore list folders without end.
+constexpr qsizetype kMostLoggedFolders = 256;
+
+const QByteArray kNoBackup = "no backup";
 
 // What paths are compared by: each name in its reading, upper-cased, so a
 // path as the log writes it matches the same path as the system gives it.
@@ -45,12 +54,304 @@ QString nameOnDisk(const QString& logged, const QString& copyName) {
 // install that gauge twice.
 QString installedAs(const QStringList& gaugeFolders, const QString& name) {
     for (const QString& folder : gaugeFolders) {
-        const QString entry = fs::dirEntry(folder + name, fs::maskFiles);
+        const QString entry = fs::dirEntry(platform::withTrailingSep(folder) + name, fs::maskFiles);
         if (!entry.isEmpty())
-            return folder + entry;
+            return platform::withTrailingSep(folder) + entry;
     }
     return {};
 }
+
+bool isSep(QChar c) {
+#ifdef _WIN32
+    return c == u'\\' || c == u'/';
+#else
+    return c == u'/';
+#endif
+}
+
+// A single file name a gauge may be restored under: a name of its own
+// ending in .GAU, no separator of any system, no NUL, not hidden, and on
+// Windows none of the characters its names cannot hold.
+bool isGaugeFileName(const QString& name) {
+    if (name.size() <= 4 || name.startsWith(u'.') ||
+        !fs::nameKey(name).endsWith(QLatin1String(".GAU")))
+        return false;
+    for (const QChar c : name) {
+        if (c.unicode() == 0 || c == u'/' || c == u'\\')
+            return false;
+#ifdef _WIN32
+        if (QStringLiteral("<>:\"|?*").contains(c))
+            return false;
+#endif
+    }
+    return true;
+}
+
+// A logged gauge file split into <simulator folder>, <GAUGES folder> and
+// <file name>: false when it has any other form (a "." or ".." anywhere, an
+// empty name, a folder not named GAUGES, a file that is not one .GAU name).
+bool splitGaugeFile(const QString& logged, QString& simulator, QString& gauges, QString& file) {
+    QStringList parts;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= logged.size(); ++i) {
+        if (i < logged.size() && !isSep(logged[i]))
+            continue;
+        parts.append(logged.mid(from, i - from));
+        from = i + 1;
+    }
+    if (parts.size() < 3)
+        return false;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString& part = parts[i];
+        if (part == QLatin1String(".") || part == QLatin1String(".."))
+            return false;
+        // Only a root (the first part: "" before "/", "C:") may be empty.
+        if (part.isEmpty() && i > 0)
+            return false;
+    }
+    file = parts.takeLast();
+    gauges = parts.takeLast();
+    if (platform::upperCase(gauges) != QLatin1String("GAUGES") || !isGaugeFileName(file))
+        return false;
+    simulator = parts.join(kSep);
+    if (simulator.isEmpty() || (parts.size() == 1 && parts[0].size() == 2 && parts[0][1] == u':'))
+        simulator += kSep;
+    return true;
+}
+
+qsizetype lastSep(QByteArrayView path) {
+#ifdef _WIN32
+    return std::max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
+#else
+    return path.lastIndexOf('/');
+#endif
+}
+
+QString text(QByteArrayView bytes) {
+    return fs::fromNative(bytes.data(), bytes.size());
+}
+
+struct Logged {
+    QString gaugeFile;
+    qint64 bytes = -1;
+    bool deleted = false;
+};
+
+// A copy as the log is matched to it: its real folder's place among those
+// listed, and its name as it reads, exactly or case-blind.
+QString copyKey(int folder, const QString& name, bool exact) {
+    return QString::number(folder) + (exact ? QStringLiteral("\n=") + fs::readableName(name)
+                                            : QStringLiteral("\n~") + fs::nameKey(name));
+}
+
+class Catalog {
+public:
+    Catalog(const QString& simulatorPath, const QString& currentBackupFolder)
+        : simulatorPath_(simulatorPath) {
+        try {
+            readFolders();
+        } catch (const platform::Error& error) {
+            list_.logError = error.description();
+        }
+        addFolder(currentBackupFolder);
+        for (const QString& folder : std::as_const(loggedFolders_))
+            addFolder(folder);
+        if (list_.logError.isEmpty()) {
+            try {
+                readCopies();
+            } catch (const platform::Error& error) {
+                list_.logError = error.description();
+                logged_.clear();
+            }
+        }
+        classify();
+    }
+
+    RestoreList take() { return std::move(list_); }
+
+private:
+    // First pass: the backup folders the log names, each text once.
+    void readFolders() {
+        QSet<QByteArray> seen;
+        forEachLogLine([&](const QList<QByteArrayView>& fields) {
+            QByteArrayView folder;
+            if (fields.size() == 4 && fields[1] == "clean" && fields[3] != kNoBackup)
+                folder = fields[3];
+            else if (fields.size() == 5 && (fields[1] == "deleted" || fields[1] == "to delete") &&
+                     fields[4] != kNoBackup)
+                folder = fields[4].first(std::max<qsizetype>(0, lastSep(fields[4])));
+            if (folder.isEmpty() || seen.size() >= kMostLoggedFolders)
+                return;
+            const QByteArray bytes = folder.toByteArray();
+            if (!seen.contains(bytes)) {
+                seen.insert(bytes);
+                loggedFolders_.append(text(bytes));
+            }
+        });
+    }
+
+    // A backup folder to list, once however it is reached.
+    void addFolder(const QString& folder) {
+        const QString resolved = fs::resolvePath(folder);
+        if (resolved.isEmpty())
+            return;
+        const QString identity = fs::folderIdentity(resolved);
+        if (identity.isEmpty() || folderIndex_.contains(identity))
+            return;
+        QList<fs::EntryAsItIs> entries;
+        try {
+            entries = fs::entriesAsTheyAre(resolved);
+        } catch (const platform::Error&) {
+            return; // a folder that cannot be listed holds nothing to restore
+        }
+        const int index = int(list_.folders.size());
+        folderIndex_.insert(identity, index);
+        folderOfText_.insert(pathKey(folder), index);
+        list_.folders.append(resolved);
+        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+            return fs::nameKey(a.name) < fs::nameKey(b.name) ||
+                   (fs::nameKey(a.name) == fs::nameKey(b.name) && a.name < b.name);
+        });
+        for (const fs::EntryAsItIs& entry : entries) {
+            if (!fs::nameKey(entry.name).endsWith(QLatin1String(".GAU")) ||
+                entry.kind == fs::EntryAsItIs::Folder)
+                continue;
+            RestoreEntry copy;
+            copy.copy = platform::withTrailingSep(resolved) + entry.name;
+            copy.name = entry.name;
+            copy.bytes = entry.bytes;
+            copy.modified = entry.modified;
+            copy.state = entry.kind == fs::EntryAsItIs::File ? RestoreEntry::NotInLog
+                                                             : RestoreEntry::NotACopy;
+            wanted_.insert(copyKey(index, entry.name, true));
+            wanted_.insert(copyKey(index, entry.name, false));
+            list_.entries.append(copy);
+            folderOf_.append(index);
+        }
+    }
+
+    int indexOfFolder(const QString& folder) {
+        const QString key = pathKey(folder);
+        const auto known = folderOfText_.constFind(key);
+        if (known != folderOfText_.constEnd())
+            return *known;
+        // Another spelling or path of a listed folder.
+        const QString identity = fs::folderIdentity(folder);
+        const int index = identity.isEmpty() ? -1 : folderIndex_.value(identity, -1);
+        if (folderOfText_.size() < kMostLoggedFolders * 4)
+            folderOfText_.insert(key, index);
+        return index;
+    }
+
+    // Second pass: the last line naming each listed copy.
+    void readCopies() {
+        forEachLogLine([&](const QList<QByteArrayView>& fields) {
+            if (fields.size() != 5 || (fields[1] != "deleted" && fields[1] != "to delete") ||
+                fields[4] == kNoBackup)
+                return;
+            const QString copy = text(fields[4]);
+            const int folder = indexOfFolder(platform::folderPart(copy));
+            if (folder < 0)
+                return;
+            const QString name = platform::namePart(copy);
+            const bool toDelete = fields[1] == "to delete";
+            for (const bool exact : {true, false}) {
+                const QString key = copyKey(folder, name, exact);
+                if (!wanted_.contains(key))
+                    continue;
+                // The last line wins: a "deleted" line after its own "to
+                // delete" line confirms it; a later Clean made the copy anew.
+                Logged& entry = logged_[key];
+                entry.gaugeFile = text(fields[2]);
+                bool ok = false;
+                entry.bytes = fields[3].toLongLong(&ok);
+                if (!ok)
+                    entry.bytes = -1;
+                entry.deleted = !toDelete;
+            }
+        });
+    }
+
+    void classify() {
+        const QStringList gaugeFolders =
+            simulatorPath_.isEmpty()
+                ? QStringList()
+                : GauModule::TopFolders(simulatorPath_, QStringLiteral("GAUGES"));
+        for (qsizetype i = 0; i < list_.entries.size(); ++i) {
+            RestoreEntry& entry = list_.entries[i];
+            if (entry.state == RestoreEntry::NotACopy)
+                continue;
+            const int folder = folderOf_[i];
+            auto found = logged_.constFind(copyKey(folder, entry.name, true));
+            if (found == logged_.constEnd())
+                found = logged_.constFind(copyKey(folder, entry.name, false));
+            QString simulator, gauges, file;
+            if (found != logged_.constEnd() &&
+                splitGaugeFile(found->gaugeFile, simulator, gauges, file)) {
+                entry.loggedBytes = found->bytes;
+                entry.maybeDeleted = !found->deleted;
+                if (!sameInstallation(simulator)) {
+                    entry.state = RestoreEntry::OtherInstallation;
+                    entry.installation = simulator;
+                    continue;
+                }
+                entry.gaugesFolder = gaugesFolderOf(gaugeFolders, gauges);
+                entry.fileName = nameOnDisk(file, entry.name);
+                entry.state = entry.loggedBytes >= 0 && entry.loggedBytes != entry.bytes
+                                  ? RestoreEntry::Changed
+                                  : RestoreEntry::Ready;
+            } else {
+                // Under its own name into the first GAUGES folder, when the
+                // user says so.
+                entry.state = RestoreEntry::NotInLog;
+                entry.gaugesFolder =
+                    gaugeFolders.isEmpty()
+                        ? QStringLiteral("GAUGES")
+                        : platform::namePart(platform::withoutTrailingSep(gaugeFolders.first()));
+                entry.fileName = isGaugeFileName(entry.name) ? entry.name : QString();
+            }
+            if (simulatorPath_.isEmpty() || entry.fileName.isEmpty()) {
+                entry.fileName.clear();
+                continue;
+            }
+            entry.target = simulatorPath_ + entry.gaugesFolder + kSep + entry.fileName;
+            entry.installed = installedAs(gaugeFolders, entry.fileName);
+            if (!entry.installed.isEmpty())
+                entry.state = RestoreEntry::Installed;
+        }
+    }
+
+    bool sameInstallation(const QString& simulator) const {
+        if (simulatorPath_.isEmpty())
+            return false;
+        const QString open = platform::withoutTrailingSep(simulatorPath_);
+        if (pathKey(platform::withoutTrailingSep(simulator)) == pathKey(open))
+            return true;
+        const QString identity = fs::folderIdentity(simulator);
+        return !identity.isEmpty() && identity == fs::folderIdentity(open);
+    }
+
+    // The installation's GAUGES folder the log names: that spelling when it
+    // is there, else the one of another case.
+    static QString gaugesFolderOf(const QStringList& gaugeFolders, const QString& logged) {
+        for (const QString& folder : gaugeFolders)
+            if (fs::readableName(platform::namePart(platform::withoutTrailingSep(folder))) ==
+                logged)
+                return platform::namePart(platform::withoutTrailingSep(folder));
+        return gaugeFolders.isEmpty()
+                   ? logged
+                   : platform::namePart(platform::withoutTrailingSep(gaugeFolders.first()));
+    }
+
+    QString simulatorPath_;
+    RestoreList list_;
+    QStringList loggedFolders_;
+    QHash<QString, int> folderIndex_;  // folder identity -> index in list_.folders
+    QHash<QString, int> folderOfText_; // pathKey of a folder text -> index, -1: none listed
+    QList<int> folderOf_;              // per entry: its folder's index
+    QSet<QString> wanted_;             // copyKey of every listed copy
+    QHash<QString, Logged> logged_;    // copyKey -> the last line naming it
+};
 
 } // namespace
 
@@ -58,93 +359,65 @@ QString defaultBackupFolder() {
     return platform::programFolder() + kSep + QStringLiteral("backup");
 }
 
-QList<BackupCopy> listBackupCopies(const QString& folder) {
-    QList<BackupCopy> copies;
-    const QString base = platform::withTrailingSep(folder);
-    fs::Listing listing(base + QStringLiteral("*.GAU"), fs::maskFiles);
-    for (QString name = listing.next(); !name.isEmpty(); name = listing.next()) {
-        if (!fs::nameKey(name).endsWith(QLatin1String(".GAU")))
-            continue;
-        BackupCopy copy;
-        copy.path = base + name;
-        copy.name = name;
-        try {
-            copy.bytes = fs::fileLength(copy.path);
-        } catch (const platform::Error&) {
-            continue; // gone since it was listed
-        }
-        copy.modified = fs::lastModified(copy.path);
-        copies.append(copy);
+QString stateText(const RestoreEntry& entry) {
+    switch (entry.state) {
+    case RestoreEntry::Ready:
+        return QStringLiteral("ready");
+    case RestoreEntry::Installed:
+        return QStringLiteral("installed already");
+    case RestoreEntry::OtherInstallation:
+        return QStringLiteral("from another installation: ") +
+               platform::displayPath(entry.installation);
+    case RestoreEntry::NotInLog:
+        return QStringLiteral("not in the log");
+    case RestoreEntry::Changed:
+        return QStringLiteral("changed since its Clean (%1 bytes, logged %2)")
+            .arg(entry.bytes)
+            .arg(entry.loggedBytes);
+    case RestoreEntry::NotACopy:
+        return QStringLiteral("not a backup copy");
     }
-    return copies;
+    return {};
 }
 
-RestoreTargets::RestoreTargets(const QString& simulatorPath) : simulatorPath_(simulatorPath) {
-    const QStringList folders = GauModule::TopFolders(simulatorPath, QStringLiteral("GAUGES"));
-    const QString gauges = folders.isEmpty() ? QString() : fs::resolvePath(folders.first());
-    gauges_ = gauges.isEmpty() ? simulatorPath + QStringLiteral("GAUGES") : gauges;
-    // The last line naming a copy wins: a later Clean made that copy anew.
-    for (const LoggedCopy& copy : loggedCopies()) {
-        exact_.insert(key(copy.backupCopy, true), copy.gaugeFile);
-        caseBlind_.insert(key(copy.backupCopy, false), copy.gaugeFile);
-    }
+bool needsQuestion(const RestoreEntry& entry) {
+    return entry.state == RestoreEntry::NotInLog || entry.state == RestoreEntry::Changed;
 }
 
-// A copy is known by its real folder, so the backup folder may be reached by
-// another path than the one logged, and its name as it reads, exactly or
-// compared case-blind.
-QString RestoreTargets::key(const QString& path, bool exact) const {
-    const QString folder = platform::folderPart(path);
-    auto found = identities_.find(folder);
-    if (found == identities_.end())
-        found = identities_.insert(folder, fs::folderIdentity(folder));
-    const QString where = found->isEmpty() ? pathKey(folder) : *found;
-    const QString name = platform::namePart(path);
-    return where + QLatin1Char('\n') + (exact ? fs::readableName(name) : fs::nameKey(name));
+bool restorable(const RestoreEntry& entry) {
+    return !entry.target.isEmpty() && (entry.state == RestoreEntry::Ready || needsQuestion(entry));
 }
 
-QString RestoreTargets::targetOf(const QString& backupCopy) const {
-    // Copies whose names differ only in case are copies of two gauge files
-    // (twins, or one gauge spelled otherwise by a later Clean): each goes
-    // back as the file its own name was logged for. A name no line spells
-    // exactly is found case-blind, as a backup disk that ignores case may
-    // have changed it.
-    QString logged = exact_.value(key(backupCopy, true));
-    if (logged.isEmpty())
-        logged = caseBlind_.value(key(backupCopy, false));
-    if (!logged.isEmpty() && pathKey(logged).startsWith(pathKey(simulatorPath_))) {
-        const QString folder = fs::resolvePath(platform::folderPart(logged));
-        if (!folder.isEmpty())
-            return folder + kSep +
-                   nameOnDisk(platform::namePart(logged), platform::namePart(backupCopy));
-    }
-    return gauges_ + kSep + platform::namePart(backupCopy);
+RestoreList listRestorable(const QString& simulatorPath, const QString& currentBackupFolder) {
+    return Catalog(simulatorPath, currentBackupFolder).take();
 }
 
-RestoreOutcome restoreCopies(const QStringList& backupCopies, const QString& simulatorPath) {
+RestoreOutcome restoreEntries(const QList<RestoreEntry>& chosen, const QString& simulatorPath) {
     RestoreOutcome outcome;
-    if (backupCopies.isEmpty())
+    QList<RestoreEntry> going;
+    for (const RestoreEntry& entry : chosen)
+        if (restorable(entry))
+            going.append(entry);
+    if (going.isEmpty())
         return outcome;
-    const RestoreTargets targets(simulatorPath);
     const QStringList gaugeFolders = GauModule::TopFolders(simulatorPath, QStringLiteral("GAUGES"));
     CleanLog log;
-    for (const QString& copy : backupCopies) {
-        const QString target = targets.targetOf(copy);
-        const qint64 bytes = fs::fileLength(copy);
+    for (const RestoreEntry& entry : going) {
         // Looked up anew for each copy: the second version of one gauge
         // finds the first one put back in this run.
-        QString existing = installedAs(gaugeFolders, platform::namePart(target));
-        if (existing.isEmpty() && fs::copyFileKeeping(copy, target)) {
+        QString existing = installedAs(gaugeFolders, entry.fileName);
+        if (existing.isEmpty() && fs::copyIntoFolderAsItIs(entry.copy, simulatorPath,
+                                                           entry.gaugesFolder, entry.fileName)) {
             ++outcome.restored;
-            log.restored(copy, bytes, target);
-        } else {
-            if (existing.isEmpty())
-                existing = fs::resolvePath(target);
-            outcome.leftAlone.append(
-                QStringLiteral("%1 (%2 is installed)")
-                    .arg(platform::displayPath(platform::namePart(copy)),
-                         platform::displayPath(existing.isEmpty() ? target : existing)));
+            log.restored(entry.copy, entry.bytes, entry.target);
+            continue;
         }
+        if (existing.isEmpty())
+            existing = fs::resolvePath(entry.target);
+        outcome.leftAlone.append(
+            QStringLiteral("%1 (%2 is installed)")
+                .arg(platform::displayPath(entry.name),
+                     platform::displayPath(existing.isEmpty() ? entry.target : existing)));
     }
     return outcome;
 }

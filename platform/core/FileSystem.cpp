@@ -143,6 +143,41 @@ void deleteFile(const QString& path) {
     noteRemoved(folder, name);
 }
 
+QList<EntryAsItIs> entriesAsTheyAre(const QString& folder) {
+    const QString resolved = existingOrThrow(folder, QStringLiteral("Cannot list"));
+    QList<EntryAsItIs> all;
+    QList<bool> hidden;
+    if (const int err = os::listAsTheyAre(resolved, all, hidden))
+        throw Error::fromErrno(err, QStringLiteral("Cannot list"), folder);
+    QList<EntryAsItIs> shown;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (hidden[i])
+            continue;
+#ifdef _WIN32
+        if (all[i].kind == EntryAsItIs::File)
+            all[i].modified = lastModified(resolved + QLatin1Char('\\') + all[i].name);
+#endif
+        shown.append(all[i]);
+    }
+    return shown;
+}
+
+bool copyIntoFolderAsItIs(const QString& copy, const QString& base, const QString& folderName,
+                          const QString& name) {
+    const QString what = QStringLiteral("Cannot copy %1 to").arg(displayPath(copy));
+    const QString target = withTrailingSep(base) + folderName + kSep + name;
+    const QString resolvedBase = resolve(base);
+    if (resolvedBase.isEmpty())
+        throw Error::fromErrno(os::kNotFound, what, target);
+    const int err = os::copyIntoFolderAsItIs(copy, resolvedBase, folderName, name);
+    if (err == os::kExists)
+        return false;
+    if (err != 0)
+        throw os::failure(err, what, target);
+    noteAdded(withTrailingSep(resolvedBase) + folderName, name, false);
+    return true;
+}
+
 int removeStaleTemporaries(const QString& folder, qint64 maxAgeSeconds) {
     const QString resolved = resolve(folder);
     int removed = 0;
@@ -346,6 +381,81 @@ QStringList readUtf8Lines(const QString& path) {
     if (start < size)
         lines.append(fromNative(bytes.constData() + start, size - start));
     return lines;
+}
+
+struct ByteLines::Impl {
+    QString path;
+    os::ReadFile file;
+    QByteArray buffer;
+    qsizetype start = 0, end = 0; // the bytes not yet handed over
+    qsizetype longest = 0;
+    bool atEnd = false;
+    bool skipLf = false; // the last line ended with a CR: an LF after it is its end
+    int fill() {
+        if (start > 0) {
+            std::memmove(buffer.data(), buffer.constData() + start, size_t(end - start));
+            end -= start;
+            start = 0;
+        }
+        int err = 0;
+        const qint64 n = file.read(buffer.data() + end, buffer.size() - end, err);
+        if (n < 0)
+            return err;
+        if (n == 0)
+            atEnd = true;
+        end += n;
+        return 0;
+    }
+};
+
+ByteLines::ByteLines(const QString& path, qsizetype longest) : d(std::make_unique<Impl>()) {
+    d->path = path;
+    d->longest = longest;
+    const QString resolved = existingOrThrow(path, QStringLiteral("Cannot read"));
+    if (const int err = d->file.open(resolved, true))
+        throw os::failure(err, QStringLiteral("Cannot read"), path);
+    d->buffer.resize(std::max<qsizetype>(longest + 2, 1 << 20));
+}
+
+ByteLines::~ByteLines() = default;
+
+bool ByteLines::next(QByteArrayView& line) {
+    bool skipping = false; // inside a line too long to hand over
+    for (;;) {
+        if (d->skipLf && d->start < d->end) {
+            if (d->buffer[d->start] == '\n')
+                ++d->start;
+            d->skipLf = false;
+        }
+        const char* from = d->buffer.constData() + d->start;
+        const qsizetype have = d->end - d->start;
+        qsizetype i = 0;
+        while (i < have && from[i] != '\n' && from[i] != '\r')
+            ++i;
+        if (i < have) {
+            d->skipLf = from[i] == '\r';
+            d->start += i + 1;
+            if (!skipping && i <= d->longest) {
+                line = QByteArrayView(from, i);
+                return true;
+            }
+            skipping = false;
+            continue;
+        }
+        if (d->atEnd) {
+            d->start = d->end;
+            if (have == 0 || skipping || have > d->longest)
+                return false;
+            line = QByteArrayView(from, have);
+            return true;
+        }
+        if (have > d->longest) {
+            skipping = true;
+            d->start = d->end;
+        }
+        if (const int err = d->fill())
+            throw os::failure(err, QStringLiteral("Cannot read"), d->path);
+    }
 }
 
 #ifndef _WIN32

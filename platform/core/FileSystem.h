@@ -171,6 +171,29 @@ bool copyFileToFreeName(const QString& from, const QString& to, FileIdentity& co
 
 void deleteFile(const QString& path); // throws on failure
 
+// An entry as it is itself: a link is a link, whatever it names.
+struct EntryAsItIs {
+    enum Kind { File, Folder, Link, Other } kind = Other; // Other: a FIFO, socket or device
+    QString name;                                         // spelling on disk
+    qint64 bytes = 0;                                     // of a File
+    QDateTime modified;                                   // of a File; invalid when not told
+};
+// Every entry of `folder` that is not hidden (nor its own and parent
+// entries), in no order, each as it is (nothing is followed or opened).
+// Throws when the folder cannot be listed.
+QList<EntryAsItIs> entriesAsTheyAre(const QString& folder);
+
+// Copies the regular file `copy` to <base>/<folderName>/<name> without
+// following any link from `base` on: `folderName` and `name` are single
+// names, the folder is opened as itself and the file created in it, and
+// `copy` itself is opened as itself (a link, a FIFO or a device there is
+// refused with the error, never read). `base` is used as the system finds
+// it. Written through a temporary file, renamed when whole, never over an
+// existing entry: false, and nothing changed, when `name` is taken. Throws
+// on any other failure.
+bool copyIntoFolderAsItIs(const QString& copy, const QString& base, const QString& folderName,
+                          const QString& name);
+
 // Removes the temporary files the copies leave in `folder` only when the
 // program was ended in the middle of one: hidden files of this layer's own
 // pattern, regular files (never links) last written more than
@@ -264,6 +287,25 @@ private:
 // The lines of a file AppendFile wrote (CR LF, LF or a lone CR end a line),
 // decoded as fromNative does. Throws when it cannot be read.
 QStringList readUtf8Lines(const QString& path);
+
+// A file read line by line as bytes in bounded memory, for a file of any
+// size: the file itself (a link in its place, or anything but a regular
+// file, is the error), each line handed over without its end (CR LF, LF or
+// a lone CR); a line longer than `longest` bytes is passed over whole.
+// Throws platform::Error when the file cannot be opened or read.
+class ByteLines {
+public:
+    ByteLines(const QString& path, qsizetype longest);
+    ~ByteLines();
+    ByteLines(const ByteLines&) = delete;
+    ByteLines& operator=(const ByteLines&) = delete;
+    // The next line, valid until the next call; false at the end.
+    bool next(QByteArrayView& line);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
 
 // While a RunCache lives, what folders hold is cached (only folders looked up
 // repeatedly), so thousands of case-blind lookups in one folder stay cheap.

@@ -140,6 +140,12 @@ qint64 blocksReadByThisThread();
 int removeFile(const QString& path);
 int makeFolder(const QString& path);
 
+// See fs::entriesAsTheyAre (hidden entries included here).
+int listAsTheyAre(const QString& folder, QList<EntryAsItIs>& entries, QList<bool>& hidden);
+// See fs::copyIntoFolderAsItIs; kExists when `name` is taken.
+int copyIntoFolderAsItIs(const QString& copy, const QString& base, const QString& folderName,
+                         const QString& name);
+
 // Removes from `folder` every regular file (never a link) of NewFile's own
 // temporary pattern last written more than `maxAgeSeconds` ago; `removed`
 // receives how many.
@@ -152,7 +158,8 @@ public:
     ~ReadFile();
     ReadFile(const ReadFile&) = delete;
     ReadFile& operator=(const ReadFile&) = delete;
-    int open(const QString& path);
+    // `asItIs`: a link in the file's place is refused with kIsLink.
+    int open(const QString& path, bool asItIs = false);
     // Bytes read (0 at the end) or -1 with `err` set.
     qint64 read(char* buffer, qint64 size, int& err);
     int rewind();

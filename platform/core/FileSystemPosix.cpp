@@ -125,10 +125,10 @@ int renameKeeping(const QByteArray& from, const QByteArray& to) {
 
 // Opens `path` for reading without waiting: a FIFO would otherwise block the
 // open itself until a writer comes. Anything but a regular file is refused.
-int openPlainFile(const QByteArray& path, int& fd, struct stat& st) {
-    fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+int openPlainFile(const QByteArray& path, int& fd, struct stat& st, bool asItIs = false) {
+    fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (asItIs ? O_NOFOLLOW : 0));
     if (fd < 0)
-        return errno;
+        return asItIs && errno == ELOOP ? kIsLink : errno;
     int err = 0;
     if (::fstat(fd, &st) != 0)
         err = errno;
@@ -474,6 +474,144 @@ int removeStaleTemporaries(const QString& folder, qint64 maxAgeSeconds, int& rem
     return err;
 }
 
+int listAsTheyAre(const QString& folder, QList<EntryAsItIs>& entries, QList<bool>& hidden) {
+    const int dirFd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return errno;
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        const int err = errno;
+        ::close(dirFd);
+        return err;
+    }
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(dir);
+        if (!e) {
+            const int err = errno;
+            ::closedir(dir);
+            return err;
+        }
+        const char* n = e->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+            continue;
+        struct stat st;
+        if (::fstatat(dirFd, n, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue; // gone since it was listed
+        EntryAsItIs entry;
+        entry.name = fromNative(n, qsizetype(std::strlen(n)));
+        entry.kind = S_ISREG(st.st_mode)   ? EntryAsItIs::File
+                     : S_ISDIR(st.st_mode) ? EntryAsItIs::Folder
+                     : S_ISLNK(st.st_mode) ? EntryAsItIs::Link
+                                           : EntryAsItIs::Other;
+        if (entry.kind == EntryAsItIs::File) {
+            entry.bytes = static_cast<qint64>(st.st_size);
+            entry.modified = QDateTime::fromMSecsSinceEpoch(
+                static_cast<qint64>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
+        }
+        entries.append(std::move(entry));
+        hidden.append(n[0] == '.');
+    }
+}
+
+int copyIntoFolderAsItIs(const QString& copy, const QString& base, const QString& folderName,
+                         const QString& name) {
+    // The copy itself, never what a link in its place names; not blocking,
+    // so a FIFO is refused rather than waited on.
+    const int in = ::open(native(copy).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (in < 0)
+        return errno == ELOOP ? kIsLink : errno;
+    struct stat st;
+    int err = ::fstat(in, &st) != 0 ? errno : !S_ISREG(st.st_mode) ? kNotPlainFile : 0;
+    if (err != 0) {
+        ::close(in);
+        return err;
+    }
+    const int baseFd = ::open(native(base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folderFd = baseFd < 0 ? -1
+                                    : ::openat(baseFd, toNative(folderName).constData(),
+                                               O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (folderFd < 0) {
+        err = errno;
+        // With O_DIRECTORY a link says "not a folder": say what it is.
+        struct stat there;
+        if (baseFd >= 0 && (err == ELOOP || err == ENOTDIR) &&
+            ::fstatat(baseFd, toNative(folderName).constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(there.st_mode))
+            err = kIsLink;
+    }
+    if (baseFd >= 0)
+        ::close(baseFd);
+    if (err != 0) {
+        ::close(in);
+        return err;
+    }
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray temp;
+    int out = -1;
+    for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
+        temp = ".bsw";
+        for (int i = 0; i < 6; ++i)
+            temp += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
+        out = ::openat(folderFd, temp.constData(),
+                       O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (out < 0 && errno != EEXIST)
+            break;
+    }
+    if (out < 0) {
+        err = errno;
+        ::close(in);
+        ::close(folderFd);
+        return err;
+    }
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            err = n < 0 ? errno : 0;
+            break;
+        }
+        if ((err = writeAll(out, buffer.constData(), n)) != 0)
+            break;
+    }
+    if (err == 0 && ::fchmod(out, st.st_mode & 0777) != 0)
+        err = errno;
+    if (err == 0 && ::fsync(out) != 0)
+        err = errno;
+    if (::close(out) != 0 && err == 0)
+        err = errno;
+    ::close(in);
+    const QByteArray target = toNative(name);
+    if (err == 0) {
+        if (::renameat2(folderFd, temp.constData(), folderFd, target.constData(),
+                        RENAME_NOREPLACE) != 0) {
+            err = errno;
+            if (err == EINVAL || err == ENOSYS) {
+                // No such rename here: a hard link fails on an existing name.
+                err = ::linkat(folderFd, temp.constData(), folderFd, target.constData(), 0) == 0
+                          ? 0
+                          : errno;
+                if (err == 0 || err == EEXIST) {
+                    // The temporary goes below; the link, when made, stays.
+                } else {
+                    struct stat there;
+                    err =
+                        ::fstatat(folderFd, target.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0
+                            ? EEXIST
+                        : ::renameat(folderFd, temp.constData(), folderFd, target.constData()) == 0
+                            ? 0
+                            : errno;
+                }
+            }
+        }
+    }
+    ::unlinkat(folderFd, temp.constData(), 0); // gone already when it was renamed
+    ::close(folderFd);
+    return err;
+}
+
 int makeFolder(const QString& path) {
     return ::mkdir(native(path).constData(), 0777) == 0 ? 0 : errno;
 }
@@ -542,10 +680,10 @@ ReadFile::~ReadFile() {
         ::close(static_cast<int>(handle_));
 }
 
-int ReadFile::open(const QString& path) {
+int ReadFile::open(const QString& path, bool asItIs) {
     int fd = -1;
     struct stat st;
-    if (const int err = openPlainFile(native(path), fd, st))
+    if (const int err = openPlainFile(native(path), fd, st, asItIs))
         return err;
     handle_ = fd;
     return 0;

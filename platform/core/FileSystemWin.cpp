@@ -146,6 +146,36 @@ int removeStaleTemporaries(const QString& folder, qint64 maxAgeSeconds, int& rem
     return static_cast<int>(win32::removeStaleTemporaries(native(folder), maxAgeSeconds, removed));
 }
 
+int listAsTheyAre(const QString& folder, QList<EntryAsItIs>& entries, QList<bool>& hidden) {
+    std::vector<win32::FileInfo> found;
+    if (const unsigned long err = win32::listFolder(native(folder), found))
+        return static_cast<int>(err);
+    for (const win32::FileInfo& f : found) {
+        EntryAsItIs entry;
+        entry.name = QString::fromStdWString(f.name);
+        entry.kind = f.reparse ? EntryAsItIs::Link
+                     : f.isDir ? EntryAsItIs::Folder
+                               : EntryAsItIs::File;
+        if (entry.kind == EntryAsItIs::File)
+            entry.bytes = static_cast<qint64>(f.size);
+        entries.append(entry);
+        hidden.append(f.hidden || f.system);
+    }
+    return 0;
+}
+
+int copyIntoFolderAsItIs(const QString& copy, const QString& base, const QString& folderName,
+                         const QString& name) {
+    QString folder = base;
+    if (!folder.endsWith(QLatin1Char('\\')) && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('\\');
+    folder += folderName;
+    const unsigned long err = win32::copyNoFollow(native(copy), native(folder), native(name));
+    if (err == win32::kIsLink)
+        return kIsLink;
+    return static_cast<int>(err);
+}
+
 int makeFolder(const QString& path) {
     return static_cast<int>(win32::makeFolder(native(path)));
 }
@@ -184,9 +214,13 @@ ReadFile::~ReadFile() {
     win32::closeFile(handle_);
 }
 
-int ReadFile::open(const QString& path) {
+int ReadFile::open(const QString& path, bool asItIs) {
     std::intptr_t h = -1;
-    const unsigned long err = win32::openForReading(native(path), h);
+    const unsigned long err = win32::openForReading(native(path), h, asItIs);
+    if (err == win32::kIsLink) {
+        handle_ = -1;
+        return kIsLink;
+    }
     handle_ = h;
     return static_cast<int>(err);
 }

@@ -15,6 +15,7 @@ void fill(const WIN32_FIND_DATAW& data, FileInfo& info) {
     info.hidden = (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
     info.system = (data.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM) != 0;
     info.archive = (data.dwFileAttributes & FILE_ATTRIBUTE_ARCHIVE) != 0;
+    info.reparse = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     info.size = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
@@ -287,6 +288,67 @@ unsigned long copyReplacing(const std::wstring& source, const std::wstring& fold
     return err;
 }
 
+unsigned long copyNoFollow(const std::wstring& source, const std::wstring& folder,
+                           const std::wstring& name) {
+    const DWORD folderAttributes = GetFileAttributesW(sysPath(folder).c_str());
+    if (folderAttributes == INVALID_FILE_ATTRIBUTES)
+        return GetLastError();
+    if (folderAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return kIsLink;
+    if (!(folderAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return ERROR_DIRECTORY;
+    Handle in(CreateFileW(sysPath(source).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT,
+                          nullptr));
+    if (!in.valid())
+        return GetLastError();
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(in.get(), &info))
+        return GetLastError();
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return kIsLink;
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        GetFileType(in.get()) != FILE_TYPE_DISK)
+        return ERROR_INVALID_PARAMETER;
+    std::wstring temp;
+    std::intptr_t opened = -1;
+    if (const unsigned long err = createTempFile(folder, opened, temp))
+        return err;
+    Handle out(reinterpret_cast<HANDLE>(opened));
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(in.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+            const DWORD err = GetLastError();
+            out.close();
+            DeleteFileW(temp.c_str());
+            return err;
+        }
+        if (got == 0)
+            break;
+        DWORD put = 0;
+        if (!WriteFile(out.get(), buffer.data(), got, &put, nullptr) || put != got) {
+            const DWORD err = GetLastError();
+            out.close();
+            DeleteFileW(temp.c_str());
+            return err ? err : ERROR_WRITE_FAULT;
+        }
+    }
+    unsigned long err = FlushFileBuffers(out.get()) ? 0 : GetLastError();
+    const unsigned long closeErr = out.close();
+    if (err == 0)
+        err = closeErr;
+    if (err == 0) {
+        SetFileAttributesW(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (!MoveFileExW(temp.c_str(), sysPath(withSep(folder) + name).c_str(),
+                         MOVEFILE_WRITE_THROUGH))
+            err = GetLastError();
+    }
+    if (err != 0)
+        DeleteFileW(temp.c_str());
+    return err == ERROR_FILE_EXISTS ? ERROR_ALREADY_EXISTS : err;
+}
+
 unsigned long removeFile(const std::wstring& path) {
     return DeleteFileW(sysPath(path).c_str()) ? 0 : GetLastError();
 }
@@ -340,13 +402,24 @@ unsigned long makeFolder(const std::wstring& path) {
     return CreateDirectoryW(sysPath(path).c_str(), nullptr) ? 0 : GetLastError();
 }
 
-unsigned long openForReading(const std::wstring& path, std::intptr_t& handle) {
-    const HANDLE h =
-        CreateFileW(sysPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+unsigned long openForReading(const std::wstring& path, std::intptr_t& handle, bool asItIs) {
+    const HANDLE h = CreateFileW(
+        sysPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | (asItIs ? FILE_FLAG_OPEN_REPARSE_POINT : 0),
+        nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         handle = -1;
         return GetLastError();
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (asItIs &&
+        (!GetFileInformationByHandle(h, &info) ||
+         (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) ||
+         GetFileType(h) != FILE_TYPE_DISK)) {
+        const bool link = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        CloseHandle(h);
+        handle = -1;
+        return link ? kIsLink : ERROR_INVALID_PARAMETER;
     }
     handle = reinterpret_cast<std::intptr_t>(h);
     return 0;

@@ -15,6 +15,7 @@ struct FileInfo {
     bool hidden = false;
     bool system = false;
     bool archive = false;
+    bool reparse = false; // a link or junction, as itself
     unsigned long long size = 0;
 };
 
@@ -62,6 +63,14 @@ unsigned long copyReplacing(const std::wstring& source, const std::wstring& fold
                             unsigned long failError, bool replace = true,
                             FileIdentity* sourceIdentity = nullptr);
 
+// Copies the file `source` into folder\name without following a link:
+// `source` must be a file on disk that is no reparse point, `folder` a
+// folder that is no reparse point, and `name` must not exist (else
+// ERROR_ALREADY_EXISTS and nothing changed). Written through a temporary
+// file in `folder`, renamed when whole. A reparse point gives kIsLink.
+unsigned long copyNoFollow(const std::wstring& source, const std::wstring& folder,
+                           const std::wstring& name);
+
 unsigned long removeFile(const std::wstring& path);
 // Removes from `folder` every file of createTempFile's pattern (never a
 // reparse point) last written more than `maxAgeSeconds` ago; `removed`
@@ -71,7 +80,8 @@ unsigned long removeStaleTemporaries(const std::wstring& folder, long long maxAg
 unsigned long makeFolder(const std::wstring& path);
 
 // Reading a file from its start; the handle is -1 when closed.
-unsigned long openForReading(const std::wstring& path, std::intptr_t& handle);
+// `asItIs`: the entry itself, a reparse point refused with kIsLink.
+unsigned long openForReading(const std::wstring& path, std::intptr_t& handle, bool asItIs = false);
 long long readSome(std::intptr_t handle, char* buffer, long long size, unsigned long& error);
 unsigned long rewindFile(std::intptr_t handle);
 void closeFile(std::intptr_t handle);

@@ -33,8 +33,16 @@ QStringList listed(const restoreForm& window) {
 }
 
 void checkAll(restoreForm& window) {
+    window.cmdCheckAll->click();
+}
+
+// Each row's copy and state.
+QStringList states(const restoreForm& window) {
+    QStringList rows;
     for (int i = 0; i < window.lstBackup->topLevelItemCount(); ++i)
-        window.lstBackup->topLevelItem(i)->setCheckState(0, Qt::Checked);
+        rows << window.lstBackup->topLevelItem(i)->text(restoreForm::ColCopy) + ": " +
+                    window.lstBackup->topLevelItem(i)->text(restoreForm::ColState);
+    return rows;
 }
 
 // The log's lines of one kind, without their time.
@@ -178,12 +186,20 @@ void RestoreCommandTest::putsCopiesBackWhereCleanFoundThem() {
         [&] {
             QCOMPARE(window->windowTitle(), "Brimstow - Restore Gauges");
             QCOMPARE(window->backupFolder(), sim.backup());
-            QCOMPARE(listed(*window), QStringList({"OLD_RADIO (2).GAU", "Old_Radio.gau",
-                                                   "Outside.GAU", "Stray.gau", "zz_nav.GAU"}));
-            QCOMPARE(window->lstBackup->topLevelItem(1)->text(1), "500 bytes");
-            QVERIFY(!window->lstBackup->topLevelItem(1)->text(2).isEmpty());
+            QCOMPARE(states(*window),
+                     QStringList({"OLD_RADIO (2).GAU: ready", "Old_Radio.gau: ready",
+                                  "Outside.GAU: from another installation: /elsewhere",
+                                  "Stray.gau: not in the log", "zz_nav.GAU: ready"}));
+            QCOMPARE(window->lstBackup->topLevelItem(1)->text(restoreForm::ColSize), "0 Kb");
+            QCOMPARE(window->lstBackup->topLevelItem(1)->toolTip(restoreForm::ColSize),
+                     "500 bytes");
+            QCOMPARE(window->lstBackup->topLevelItem(1)->text(restoreForm::ColTarget),
+                     sim.gauges() + "/Old_Radio.gau");
+            QVERIFY(!window->lstBackup->topLevelItem(1)->text(restoreForm::ColDate).isEmpty());
             QVERIFY(!window->cmdRestore->isEnabled());
             checkAll(*window);
+            // Another installation's copy cannot be checked.
+            QCOMPARE(window->lstBackup->topLevelItem(2)->checkState(0), Qt::Unchecked);
             QVERIFY(window->cmdRestore->isEnabled());
             window->cmdRestore->click();
             QVERIFY(!window->cmdRestore->isEnabled()); // the list starts afresh
@@ -194,13 +210,17 @@ void RestoreCommandTest::putsCopiesBackWhereCleanFoundThem() {
     form.mnuRestore->trigger();
 
     QCOMPARE(seam.dialogs, 1);
-    QCOMPARE(seam.texts(), QStringList{"4 gauges restored.\nLeft alone, already installed:\n"
-                                       "Old_Radio.gau (" +
-                                       sim.gauges() + "/Old_Radio.gau is installed)"});
+    // The copy no log line names goes in only after a question naming it.
+    QCOMPARE(seam.texts(),
+             QStringList({"This copy is not as the Clean log has it:\nStray.gau (not in the log) "
+                          "to " +
+                              sim.gauges() + "/Stray.gau\nPut it back all the same?",
+                          "3 gauges restored.\nLeft alone, already installed:\n"
+                          "Old_Radio.gau (" +
+                              sim.gauges() + "/Old_Radio.gau is installed)"}));
     QCOMPARE(seam.messages[0].title, "Brimstow");
     QCOMPARE(SimFixture::names(sim.gauges()),
-             QStringList({"Cessna.gau", "Keep.gau", "Old_Radio.gau", "Outside.GAU", "Stray.gau",
-                          "zz_nav.GAU"}));
+             QStringList({"Cessna.gau", "Keep.gau", "Old_Radio.gau", "Stray.gau", "zz_nav.GAU"}));
     QCOMPARE(SimFixture::readFile(sim.gauges() + "/Old_Radio.gau"), "second version");
     QCOMPARE(SimFixture::readFile(sim.gauges() + "/zz_nav.GAU"), nav);
     // Every backup copy stays, the read-only one too.
@@ -211,9 +231,8 @@ void RestoreCommandTest::putsCopiesBackWhereCleanFoundThem() {
     QCOMPARE(
         logLines(sim, "restored"),
         QStringList({sim.backup() + "/OLD_RADIO (2).GAU\t14\t" + sim.gauges() + "/Old_Radio.gau",
-                     sim.backup() + "/Outside.GAU\t7\t" + sim.gauges() + "/Outside.GAU",
-                     sim.backup() + "/Stray.gau\t5\t" + sim.gauges() + "/Stray.gau",
-                     sim.backup() + "/zz_nav.GAU\t300\t" + sim.gauges() + "/zz_nav.GAU"}));
+                     sim.backup() + "/zz_nav.GAU\t300\t" + sim.gauges() + "/zz_nav.GAU",
+                     sim.backup() + "/Stray.gau\t5\t" + sim.gauges() + "/Stray.gau"}));
 
     // As after Clean: the next Scan shows what is installed now.
     QCOMPARE(form.GauList->count(), 0);
@@ -226,26 +245,41 @@ void RestoreCommandTest::gaugeInstalledInAnotherCaseIsLeftAlone() {
     SimFixture sim;
     sim.gauge("Cessna.gau", 1200);
     QVERIFY(SimFixture::writeFile(sim.backup() + "/CESSNA.GAU", "older cessna"));
+    QVERIFY(SimFixture::writeFile(sim.backup() + "/Spare.gau", "spare"));
     Seam seam;
     TestForm form;
     QVERIFY(form.openFolder(sim.fs2002()));
     seam.dialog = [&](QDialog* dialog) {
         auto* window = qobject_cast<restoreForm*>(dialog);
-        // The space bar checks the current item, as in the gauge list.
-        window->lstBackup->setCurrentItem(window->lstBackup->topLevelItem(0));
-        QTest::keyClick(window->lstBackup, Qt::Key_Space);
-        window->cmdRestore->click();
+        [&] {
+            QCOMPARE(states(*window),
+                     QStringList({"CESSNA.GAU: installed already", "Spare.gau: not in the log"}));
+            // The space bar checks the current item, as in the gauge list;
+            // an installed gauge's copy takes no check mark.
+            QTreeWidgetItem* installed = window->lstBackup->topLevelItem(0);
+            QTreeWidgetItem* spare = window->lstBackup->topLevelItem(1);
+            window->lstBackup->setCurrentItem(installed);
+            QTest::keyClick(window->lstBackup, Qt::Key_Space);
+            QVERIFY(!window->cmdRestore->isEnabled());
+            window->lstBackup->setCurrentItem(spare);
+            QTest::keyClick(window->lstBackup, Qt::Key_Space);
+            QCOMPARE(spare->checkState(0), Qt::Checked);
+            window->cmdCheckNone->click();
+            QCOMPARE(spare->checkState(0), Qt::Unchecked);
+            QTest::keyClick(window->lstBackup, Qt::Key_Space);
+            window->cmdRestore->click();
+        }();
         return 1;
     };
+    seam.answers = {platform::ui::Answer::Yes};
 
     form.mnuRestore->trigger();
 
-    QCOMPARE(seam.texts(), QStringList{"0 gauges restored.\nLeft alone, already installed:\n"
-                                       "CESSNA.GAU (" +
-                                       sim.gauges() + "/Cessna.gau is installed)"});
-    QCOMPARE(SimFixture::names(sim.gauges()), QStringList{"Cessna.gau"});
+    QCOMPARE(seam.texts().value(1), "1 gauge restored.");
+    QCOMPARE(SimFixture::names(sim.gauges()), QStringList({"Cessna.gau", "Spare.gau"}));
     QCOMPARE(SimFixture::readFile(sim.gauges() + "/Cessna.gau"), QByteArray(1200, 'C'));
-    QCOMPARE(logLines(sim, "restored"), QStringList());
+    QCOMPARE(logLines(sim, "restored"),
+             QStringList{sim.backup() + "/Spare.gau\t5\t" + sim.gauges() + "/Spare.gau"});
 }
 
 void RestoreCommandTest::gaugeInstalledInATwinFolderIsLeftAlone_data() {
@@ -278,16 +312,18 @@ void RestoreCommandTest::gaugeInstalledInATwinFolderIsLeftAlone() {
     seam.messages.clear();
     seam.dialog = [&](QDialog* dialog) {
         auto* window = qobject_cast<restoreForm*>(dialog);
-        checkAll(*window);
-        window->cmdRestore->click();
+        [&] {
+            QCOMPARE(states(*window),
+                     QStringList({"Old1.gau: installed already", "Other.gau: not in the log"}));
+            checkAll(*window);
+            window->cmdRestore->click();
+        }();
         return 1;
     };
 
     form.mnuRestore->trigger();
 
-    QCOMPARE(seam.texts(), QStringList{"1 gauge restored.\nLeft alone, already installed:\n"
-                                       "Old1.gau (" +
-                                       twin + "/OLD1.GAU is installed)"});
+    QCOMPARE(seam.texts().value(1), "1 gauge restored.");
     QCOMPARE(SimFixture::names(sim.gauges()), QStringList{"Other.gau"});
     QCOMPARE(SimFixture::names(twin), QStringList{"OLD1.GAU"});
     QCOMPARE(SimFixture::readFile(twin + "/OLD1.GAU"), "installed since");
@@ -451,7 +487,7 @@ void RestoreCommandTest::namesThatWouldCutLogLinesStayOneLineAndComeBack() {
     seam.messages.clear();
     form.mnuRestore->trigger();
 
-    QCOMPARE(seam.texts(), QStringList{"2 gauges restored."});
+    QCOMPARE(seam.texts().value(1), "2 gauges restored.");
     QCOMPARE(rawNames(gauges), names);
     for (const QByteArray& name : names)
         QCOMPARE(readRaw(gauges + "/" + name), name);

@@ -9,6 +9,7 @@
 #include "app/MainForm.h"
 #include "commands/CleanPlan.h"
 #include "commands/Commands.h"
+#include "commands/restoreForm.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
 #include "platform/gui/Dialogs.h"
@@ -24,6 +25,7 @@
 #include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <QElapsedTimer>
@@ -80,6 +82,7 @@ class Faults : public QObject {
     QList<int> exits;
     QMap<QByteArray, QByteArray> gaugesBefore;
     std::function<int(QDialog*)> onDialog;
+    bool answerNo = false; // to questions that Yes or No answer
 
     void startProgram() {
         form = std::make_unique<HookedForm>();
@@ -225,7 +228,9 @@ private Q_SLOTS:
             messages << m;
             if (m.buttons == platform::ui::Buttons::Choices)
                 return platform::ui::choiceAnswer(m.defaultChoice);
-            return m.buttons == platform::ui::Buttons::Ok ? Answer::Ok : Answer::Yes;
+            if (m.buttons == platform::ui::Buttons::Ok)
+                return Answer::Ok;
+            return answerNo ? Answer::No : Answer::Yes;
         });
         platform::ui::setExitHandler([this](int code) { exits << code; });
         platform::ui::setDialogHandler([this](QDialog* dialog) {
@@ -692,6 +697,113 @@ private Q_SLOTS:
         QCOMPARE(logLines(),
                  QStringList({QStringLiteral("clean\t") + sim + u'\t' + backup,
                               QStringLiteral("stopped\t") + sim + QStringLiteral("\t0\t3")}));
+    }
+
+    // What anyone who can write the log and the backup folder could make
+    // Restore do: each row is one such trick against a copy Evil.gau. It is
+    // shown for what it is, and nothing is ever written outside the
+    // installation's GAUGES folder nor read through a link. Questions are
+    // answered No.
+    void restoreTrustsNothingItReads_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("logged path with ..") << "dotdot"
+                                             << "not in the log";
+        QTest::newRow("logged path through a link in GAUGES") << "linkinside"
+                                                              << "not in the log";
+        QTest::newRow("logged target a panel file") << "panel"
+                                                    << "not in the log";
+        QTest::newRow("logged in another installation")
+            << "other"
+            << "from another installation: /other/FS2002";
+        QTest::newRow("copy is a link") << "copylink"
+                                        << "not a backup copy";
+        QTest::newRow("copy is a FIFO") << "fifo"
+                                        << "not a backup copy";
+        QTest::newRow("copy emptied since its Clean") << "emptied"
+                                                      << "changed since its Clean";
+        QTest::newRow("GAUGES is a link") << "gaugeslink"
+                                          << "ready";
+        QTest::newRow("log is a link") << "loglink"
+                                       << "not in the log";
+    }
+    void restoreTrustsNothingItReads() {
+        QFETCH(QString, how);
+        QFETCH(QString, state);
+        const QString outside = tmp->path() + QStringLiteral("/outside");
+        QVERIFY(QDir().mkpath(outside));
+        QVERIFY(QDir().mkpath(backup));
+        const QString secret = outside + QStringLiteral("/secret");
+        QVERIFY(tree::writeFile(secret, "not a gauge"));
+        const QString panel = sim + QStringLiteral("/AIRCRAFT/Cub/panel.cfg");
+        const QByteArray panelBefore = tree::readFile(panel);
+        const QString copy = backup + QStringLiteral("/Evil.gau");
+        QByteArray logged = "2026-01-01T10:00:00+00:00\tdeleted\t";
+        QByteArray target = QFile::encodeName(gauges + QStringLiteral("/Evil.gau"));
+        qint64 bytes = 9;
+        if (how == QLatin1String("copylink"))
+            QVERIFY(QFile::link(secret, copy));
+        else if (how == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(copy).constData(), 0644), 0);
+        else
+            QVERIFY(tree::writeFile(copy, how == QLatin1String("emptied") ? "" : "#!/bin/sh"));
+        if (how == QLatin1String("dotdot"))
+            target = QFile::encodeName(gauges + QStringLiteral("/../../outside/Evil.gau"));
+        else if (how == QLatin1String("linkinside")) {
+            QVERIFY(QFile::link(outside, gauges + QStringLiteral("/lnk")));
+            target = QFile::encodeName(gauges + QStringLiteral("/lnk/Evil.gau"));
+        } else if (how == QLatin1String("panel")) {
+            target = QFile::encodeName(panel);
+        } else if (how == QLatin1String("other")) {
+            target = "/other/FS2002/GAUGES/Evil.gau";
+        } else if (how == QLatin1String("gaugeslink")) {
+            // The gauges live elsewhere; the folder the simulator has is a link.
+            const QString real = tmp->path() + QStringLiteral("/realgauges");
+            QVERIFY(QDir().rename(gauges, real));
+            QVERIFY(QFile::link(outside, gauges));
+        }
+        logged +=
+            target + '\t' + QByteArray::number(bytes) + '\t' + QFile::encodeName(copy) + "\r\n";
+        const QString log = program + QStringLiteral("/CLEANLOG.TXT");
+        if (how == QLatin1String("loglink")) {
+            QVERIFY(tree::writeFile(outside + QStringLiteral("/log"), logged));
+            QVERIFY(QFile::link(outside + QStringLiteral("/log"), log));
+        } else {
+            QVERIFY(tree::writeFile(log, logged));
+        }
+        const QMap<QByteArray, QByteArray> outsideBefore = tree::snapshot(outside);
+        startProgram();
+        gaugesBefore = tree::snapshot(gauges);
+        QString shownState, label;
+        onDialog = [&](QDialog* dialog) {
+            auto* window = qobject_cast<restoreForm*>(dialog);
+            if (!window)
+                return 0;
+            label = window->lblRestore->text();
+            for (int i = 0; i < window->lstBackup->topLevelItemCount(); ++i)
+                if (window->lstBackup->topLevelItem(i)->text(restoreForm::ColCopy) ==
+                    QLatin1String("Evil.gau"))
+                    shownState = window->lstBackup->topLevelItem(i)->text(restoreForm::ColState);
+            window->cmdCheckAll->click();
+            if (window->cmdRestore->isEnabled())
+                window->cmdRestore->click();
+            return 1;
+        };
+        messages.clear();
+        answerNo = true;
+        form->mnuRestore->trigger();
+        answerNo = false;
+        QVERIFY2(shownState.startsWith(state), qPrintable(shownState));
+        if (how == QLatin1String("loglink"))
+            QVERIFY2(label.contains(QStringLiteral("link")), qPrintable(label));
+        if (how == QLatin1String("gaugeslink"))
+            expectErrorAndGoOn(ELOOP);
+        else
+            QVERIFY2(errorShown().isEmpty(), qPrintable(errorShown()));
+        QCOMPARE(tree::snapshot(outside), outsideBefore);
+        QCOMPARE(tree::readFile(panel), panelBefore);
+        expectNoGaugeDeleted(); // and none added
+        QVERIFY(!shown(QStringLiteral("1 gauge restored")));
     }
 
     // An exclusion file that is no plain file is no exclusion file; one that
