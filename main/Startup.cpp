@@ -11,7 +11,7 @@ namespace startup {
 void chooseProgramFolder() {
     const QString executable = platform::executableFolder();
     const QString folder = platform::chooseProgramFolder(
-        executable, QStringLiteral(BRIMSTOW_INSTALL_BINDIR),
+        executable, platform::installedFolder(executable, QStringLiteral(BRIMSTOW_INSTALL_BINDIR)),
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     platform::setProgramFolder(folder);
     if (folder != executable)

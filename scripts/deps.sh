@@ -21,7 +21,7 @@ if [[ "${1:-}" == "--windows" || "${1:-}" == "--ci" ]]; then
   # The Windows program: MinGW-w64 in its posix thread model, Debian's Qt
   # source package when no cached Qt for MinGW is at hand (dpkg-source),
   # Wine and Xvfb to run the suites, zip and NSIS for the packages.
-  packages+=(g++-mingw-w64-x86-64-posix dpkg-dev xz-utils perl wine wine64 zip nsis)
+  packages+=(g++-mingw-w64-x86-64-posix dpkg-dev xz-utils perl wine wine64 zip unzip nsis python3)
 fi
 if [[ "${1:-}" == "--ci" ]]; then
   # Cross-compile check of the Windows-only files and their tests under Wine

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace platform {
 
@@ -32,6 +33,16 @@ bool canCreateFilesIn(const QString& folder) {
     } catch (const Error&) {
     }
     return true;
+}
+
+QString installedFolder(const QString& executableFolder, const QString& builtBin) {
+#ifdef _WIN32
+    if (QFileInfo::exists(executableFolder + kSep + kUninstaller))
+        return executableFolder;
+#else
+    (void)executableFolder;
+#endif
+    return builtBin;
 }
 
 QString chooseProgramFolder(const QString& executableFolder, const QString& installedBin,

@@ -13,6 +13,14 @@ namespace platform {
 QString chooseProgramFolder(const QString& executableFolder, const QString& installedBin,
                             const QString& dataFolder);
 
+// The folder an installer put Brimstow in, for chooseProgramFolder's
+// `installedBin`: on Windows the executable's own folder when the
+// installer's uninstaller (kUninstaller) lies beside it, as a per-user
+// installation is a folder the user can write; otherwise `builtBin`, the bin
+// folder the build installs to.
+inline const QString kUninstaller = QStringLiteral("uninstall.exe");
+QString installedFolder(const QString& executableFolder, const QString& builtBin);
+
 // Whether a file can be made in `folder`, found by making and removing one:
 // permission bits do not tell (root, read-only mounts, access lists).
 bool canCreateFilesIn(const QString& folder);

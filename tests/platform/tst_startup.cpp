@@ -66,6 +66,7 @@ private Q_SLOTS:
 #endif
     void programFolder_data();
     void programFolder();
+    void installersUninstallerMarksTheInstalledFolder();
 };
 
 #ifndef _WIN32
@@ -264,6 +265,23 @@ void TestStartup::programFolder() {
     QCOMPARE(QDir(exe).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty(),
              exe != QLatin1String("/proc")); // the trial file is gone again
     QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// A per-user installation on Windows is a folder the user can write: the
+// uninstaller beside the executable tells it from a portable copy.
+void TestStartup::installersUninstallerMarksTheInstalledFolder() {
+    QTemporaryDir dir;
+    const QString folder = QDir::toNativeSeparators(dir.path());
+    const QString built = QDir::toNativeSeparators(QStringLiteral("/usr/bin"));
+    QCOMPARE(installedFolder(folder, built), built);
+    QVERIFY(testsupport::writeFile(dir.path() + QLatin1Char('/') + kUninstaller, "MZ"));
+#ifdef _WIN32
+    QCOMPARE(installedFolder(folder, built), folder);
+    const QString data = QDir::toNativeSeparators(dir.path() + QStringLiteral("/data/Brimstow"));
+    QCOMPARE(chooseProgramFolder(folder, installedFolder(folder, built), data), data);
+#else
+    QCOMPARE(installedFolder(folder, built), built); // Linux installs by package, into built
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestStartup)
