@@ -4,6 +4,7 @@
 #include "Options.h"
 #include "Terminal.h"
 
+#include "commands/Restore.h"
 #include "commands/Runs.h"
 #include "engine/GauModule.h"
 #include "platform/core/Error.h"
@@ -64,7 +65,7 @@ QString simulatorFolder(const QCommandLineParser& parser, const QString& command
     }
     const QString resolved = withoutTrailingSep(fs::resolvePath(withoutTrailingSep(folder)));
     // The window's words for a folder that lacks what the command reads.
-    if (!resolved.isEmpty() && fs::isFolder(resolved)) {
+    if (!resolved.isEmpty() && fs::isFolder(resolved) && command != QLatin1String("restore")) {
         const QString cannot = command == QLatin1String("find")
                                    ? commands::findCannotRun(platform::withTrailingSep(resolved))
                                    : commands::scanCannotRun(platform::withTrailingSep(resolved));
@@ -121,6 +122,24 @@ int runChecked(const QCommandLineParser& parser, const QString& command) {
         return scan(settings);
     if (command == QLatin1String("find"))
         return find(settings);
+    if (command == QLatin1String("restore")) {
+        settings.list = parser.isSet(QStringLiteral("list"));
+        settings.all = parser.isSet(QStringLiteral("all"));
+        settings.names = parser.positionalArguments().mid(1);
+        if (settings.list && !settings.names.isEmpty())
+            throw UsageError{QStringLiteral("--list takes no gauge names")};
+        if (!settings.list && !settings.all && settings.names.isEmpty())
+            throw UsageError{QStringLiteral("restore needs gauge names, --all or --list")};
+        if (settings.all && !settings.names.isEmpty())
+            throw UsageError{QStringLiteral("--all takes no gauge names")};
+        // Looked in, never made: a restore writes nothing in the backup folders.
+        settings.backup =
+            parser.isSet(QStringLiteral("backup"))
+                ? existingFolder(absoluteFolder(parser.value(QStringLiteral("backup"))),
+                                 QStringLiteral("the backup folder"))
+                : commands::defaultBackupFolder();
+        return restore(settings);
+    }
     settings.backup = backupFolder(parser, settings.dryRun);
     return clean(settings);
 }
@@ -158,6 +177,9 @@ QString commandsHelp() {
         "  find   list the gauges that panels name but that are not installed, each with\n"
         "         the panel naming it\n"
         "  clean  back up and delete the gauges no panel uses; asks first on a terminal\n"
+        "  restore [NAME...]  put back gauges from the backup folders, each where its\n"
+        "         Clean took it: the copies NAME (a copy's file name or a gauge name),\n"
+        "         --all of them, or --list them; asks first on a terminal\n"
         "Exit status: 0 done, 1 an error, 2 a usage error.\n");
 }
 

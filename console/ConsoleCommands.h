@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The commands of the command line. Each runs the same engine steps as the
 // window's command and prints what the window would show.
@@ -18,6 +19,10 @@ struct Settings {
     QString backup; // "" with --no-backup
     bool dryRun = false;
     bool yes = false;
+    // restore (and `backup`: the folder looked in besides the logged ones)
+    bool list = false;
+    bool all = false;
+    QStringList names;
 };
 
 // Each throws platform::Error for the caller to report; they return an
@@ -25,5 +30,6 @@ struct Settings {
 int scan(const Settings& settings);
 int find(const Settings& settings);
 int clean(const Settings& settings);
+int restore(const Settings& settings);
 
 } // namespace console

@@ -11,6 +11,7 @@ namespace {
 QList<Option> makeOptions() {
     const QStringList all = commandNames();
     const QStringList clean = {QStringLiteral("clean")};
+    const QStringList restore = {QStringLiteral("restore")};
     QList<Option> table = {
         {{QStringLiteral("h"), QStringLiteral("help")},
          {},
@@ -52,8 +53,10 @@ QList<Option> makeOptions() {
          {}},
         {{QStringLiteral("json")},
          {},
-         QStringLiteral("Write the result as JSON."),
-         {QStringLiteral("scan"), QStringLiteral("find")},
+         QStringLiteral("Write the result as JSON. A name whose bytes are not UTF-8 is given "
+                        "as Brimstow reads it, with its exact bytes in base64 beside it "
+                        "(\"file_bytes\" beside \"file\", and so on)."),
+         {QStringLiteral("scan"), QStringLiteral("find"), QStringLiteral("restore")},
          false,
          {}},
         {{QStringLiteral("write")},
@@ -64,8 +67,9 @@ QList<Option> makeOptions() {
          {}},
         {{QStringLiteral("backup")},
          QStringLiteral("DIR"),
-         QStringLiteral("Back up into DIR (default: backup in the program folder)."),
-         clean,
+         QStringLiteral("Back up into DIR (default: backup in the program folder); restore: "
+                        "look in DIR besides the folders the Clean log names."),
+         {QStringLiteral("clean"), QStringLiteral("restore")},
          false,
          QStringLiteral("no-backup")},
         {{QStringLiteral("no-backup")},
@@ -82,10 +86,23 @@ QList<Option> makeOptions() {
          {}},
         {{QStringLiteral("yes")},
          {},
-         QStringLiteral("Do not ask before deleting."),
-         clean,
+         QStringLiteral("Do not ask before deleting (restore: before putting back)."),
+         {QStringLiteral("clean"), QStringLiteral("restore")},
          false,
          {}},
+        {{QStringLiteral("list")},
+         {},
+         QStringLiteral("List every backup copy with its state and where it goes back: ready, "
+                        "installed, other-installation, not-in-log, changed, not-a-copy."),
+         restore,
+         false,
+         QStringLiteral("all")},
+        {{QStringLiteral("all")},
+         {},
+         QStringLiteral("Put back every copy that can go back."),
+         restore,
+         false,
+         QStringLiteral("list")},
     };
     if (!platform::wine::hasPrefixes())
         table.removeIf([](const Option& option) { return option.name() == u"prefix"; });
@@ -105,7 +122,7 @@ QString helpOf(const Option& option) {
 
 const QStringList& commandNames() {
     static const QStringList names = {QStringLiteral("scan"), QStringLiteral("find"),
-                                      QStringLiteral("clean")};
+                                      QStringLiteral("clean"), QStringLiteral("restore")};
     return names;
 }
 

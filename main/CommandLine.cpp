@@ -159,7 +159,8 @@ bool CommandLine::parse(const QStringList& arguments) {
     const QStringList positional = parser_.positionalArguments();
     if (!positional.isEmpty() && console::commandNames().contains(positional.constFirst()))
         command_ = positional.constFirst();
-    if (positional.size() > (command_.isEmpty() ? 0 : 1)) {
+    // restore takes the names of the gauges to put back.
+    if (positional.size() > (command_.isEmpty() ? 0 : 1) && command_ != QLatin1String("restore")) {
         error_ = QStringLiteral("unexpected argument '%1'")
                      .arg(positional.at(command_.isEmpty() ? 0 : 1));
         return false;

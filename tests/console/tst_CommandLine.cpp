@@ -223,6 +223,9 @@ private Q_SLOTS:
     void cleanRefusals();
     void cleanAsksOnATerminal_data();
     void cleanAsksOnATerminal();
+    void jsonTellsNamesOfOtherBytesApart();
+    void restoreListsAndPutsBack();
+    void restoreAsksOnATerminal();
     void usageErrors_data();
     void usageErrors();
     void missingSimulatorFolder_data();
@@ -696,6 +699,111 @@ void CommandLineTest::cleanAsksOnATerminal() {
     QVERIFY(terminal.indexOf("\r\x1b[K", terminal.indexOf("[100%]")) > 0);
     QCOMPARE(SimFixture::exists(sim.gauges() + "/Old_Radio.gau"), !deletes);
     QCOMPARE(run.lines().last(), deletes ? "Operation complete" : "Nothing deleted.");
+}
+
+// R\xe9g.gau and Rég.gau read alike: the exact bytes of the one that is not
+// UTF-8 come beside its text, so a script can tell the two files apart.
+void CommandLineTest::jsonTellsNamesOfOtherBytesApart() {
+    SimFixture sim;
+    const RemovedAtEnd removed(sim.root());
+    const QByteArray gauges = QFile::encodeName(sim.gauges());
+    QVERIFY(writeRaw(gauges + "/R\xe9g.gau", "raw"));
+    QVERIFY(writeRaw(gauges + "/R\xc3\xa9g.gau", "utf-8"));
+    const Run run = brimstow(QStringList{"scan", "--json"} + where(sim));
+    QCOMPARE(run.code, 0);
+    const QJsonArray listed = QJsonDocument::fromJson(run.out).object()["gauges"].toArray();
+    QCOMPARE(listed.size(), 2);
+    QSet<QByteArray> files;
+    for (const QJsonValue& value : listed) {
+        const QJsonObject gauge = value.toObject();
+        QCOMPARE(gauge["file"].toString(), sim.gauges() + QString::fromUtf8("/R\u00e9g.gau"));
+        const QByteArray exact =
+            gauge.contains("file_bytes")
+                ? QByteArray::fromBase64(gauge["file_bytes"].toString().toLatin1())
+                : gauge["file"].toString().toUtf8();
+        files.insert(exact);
+    }
+    QCOMPARE(files, QSet<QByteArray>({gauges + "/R\xe9g.gau", gauges + "/R\xc3\xa9g.gau"}));
+}
+
+// restore --list shows every copy with its state; names or --all put back
+// what can go back, with --yes where no terminal can answer.
+void CommandLineTest::restoreListsAndPutsBack() {
+    SimFixture sim;
+    workedExample(sim);
+    sim.gauge("Spare.gau", 2000);
+    QCOMPARE(brimstow(QStringList{"clean", "--yes"} + where(sim)).code, 0);
+    QVERIFY(SimFixture::writeFile(sim.backup() + "/Stray.gau", "stray"));
+    QVERIFY(SimFixture::writeFile(sim.backup() + "/Outside.gau", "outside"));
+    QFile log(sim.program() + "/CLEANLOG.TXT");
+    QVERIFY(log.open(QIODevice::Append));
+    log.write(("2026-01-01T10:00:00+00:00\tdeleted\t/other/FS2002/GAUGES/Outside.gau\t7\t" +
+               sim.backup() + "/Outside.gau\r\n")
+                  .toUtf8());
+    log.close();
+
+    const Run list = brimstow(QStringList{"restore", "--list"} + where(sim));
+    QCOMPARE(list.code, 0);
+    const QString b = sim.backup() + "/", g = sim.gauges() + "/";
+    QCOMPARE(list.lines(),
+             QStringList({"ready\t" + b + "Old_Radio.gau\t50000\t" + g + "Old_Radio.gau",
+                          "other-installation\t" + b + "Outside.gau\t7\t/other/FS2002",
+                          "ready\t" + b + "Spare.gau\t2000\t" + g + "Spare.gau",
+                          "not-in-log\t" + b + "Stray.gau\t5\t" + g + "Stray.gau"}));
+    const Run json = brimstow(QStringList{"restore", "--list", "--json"} + where(sim));
+    QCOMPARE(json.code, 0);
+    const QJsonArray copies = QJsonDocument::fromJson(json.out).object()["copies"].toArray();
+    QCOMPARE(copies.size(), 4);
+    QCOMPARE(copies[0].toObject()["state"].toString(), "ready");
+    QCOMPARE(copies[0].toObject()["goes_to"].toString(), g + "Old_Radio.gau");
+    QCOMPARE(copies[0].toObject()["logged_bytes"].toInt(), 50000);
+
+    // No terminal to ask: --yes is needed.
+    const Run refused = brimstow(QStringList{"restore", "old_radio"} + where(sim));
+    QCOMPARE(refused.code, 2);
+    QVERIFY(!SimFixture::exists(sim.gauges() + "/Old_Radio.gau"));
+
+    const Run one = brimstow(QStringList{"restore", "old_radio", "--yes"} + where(sim));
+    QCOMPARE(one.code, 0);
+    QCOMPARE(one.lines(), QStringList{"1 gauge restored."});
+    QCOMPARE(SimFixture::readFile(sim.gauges() + "/Old_Radio.gau"), QByteArray(50000, 'O'));
+
+    const Run unknown = brimstow(QStringList{"restore", "Nowhere.gau", "--yes"} + where(sim));
+    QCOMPARE(unknown.code, 1);
+    QVERIFY2(unknown.err.contains("No backup copy of Nowhere.gau"), unknown.err.constData());
+
+    // Another installation's copy stays where it is, whatever is asked.
+    const Run all = brimstow(QStringList{"restore", "--all", "--yes"} + where(sim));
+    QCOMPARE(all.code, 0);
+    QCOMPARE(all.lines(), QStringList{"2 gauges restored."});
+    QCOMPARE(SimFixture::names(sim.gauges()),
+             QStringList({"Cessna.gau", "Old_Radio.gau", "Spare.gau", "Stray.gau", "bendix.GAU",
+                          "readme.txt", "sim_icons.gau"}));
+    const Run other = brimstow(QStringList{"restore", "Outside", "--yes"} + where(sim));
+    QCOMPARE(other.code, 0);
+    QCOMPARE(
+        other.lines(),
+        QStringList({"left alone\t" + b + "Outside.gau\tfrom another installation: /other/FS2002",
+                     "Nothing restored."}));
+}
+
+void CommandLineTest::restoreAsksOnATerminal() {
+    SimFixture sim;
+    workedExample(sim);
+    QCOMPARE(brimstow(QStringList{"clean", "--yes"} + where(sim)).code, 0);
+    QVERIFY(SimFixture::writeFile(sim.backup() + "/Stray.gau", "stray"));
+    QByteArray terminal;
+    const Run no = onTerminal(QStringList{"restore", "--all"} + where(sim), "n\n", &terminal);
+    QCOMPARE(no.code, 0);
+    QVERIFY2(terminal.contains("Not as the Clean log has it: Stray.gau (not in the log) to "),
+             terminal.constData());
+    QVERIFY2(terminal.contains("Restore 2 gauges? [y/N] "), terminal.constData());
+    QCOMPARE(no.lines(), QStringList{"Nothing restored."});
+    QVERIFY(!SimFixture::exists(sim.gauges() + "/Old_Radio.gau"));
+    const Run yes = onTerminal(QStringList{"restore", "--all"} + where(sim), "y\n", &terminal);
+    QCOMPARE(yes.code, 0);
+    QCOMPARE(yes.lines(), QStringList{"2 gauges restored."});
+    QVERIFY(SimFixture::exists(sim.gauges() + "/Stray.gau"));
 }
 
 void CommandLineTest::usageErrors_data() {

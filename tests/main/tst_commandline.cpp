@@ -90,7 +90,8 @@ void TestCommandLine::helpAndVersion() {
         QCOMPARE(run.out, QStringLiteral("Brimstow " BRIMSTOW_VERSION "\n"));
         return;
     }
-    QVERIFY(run.out.startsWith(QStringLiteral("Usage: brimstow [scan|find|clean] [options]\n")));
+    QVERIFY(run.out.startsWith(
+        QStringLiteral("Usage: brimstow [scan|find|clean|restore] [options]\n")));
 #ifdef _WIN32
     for (const char* expected : {"-h, --help", "-v, --version", "scan", "--dry-run", "%APPDATA%"})
         QVERIFY2(run.out.contains(QLatin1String(expected)), expected);
@@ -121,9 +122,10 @@ void TestCommandLine::usageErrors_data() {
     QTest::newRow("find's option without a command")
         << QStringList{"--write"} << "--write goes with the command find";
     QTest::newRow("an option of two commands without one")
-        << QStringList{"--json"} << "--json goes with a command: scan or find";
+        << QStringList{"--json"} << "--json goes with a command: scan, find or restore";
     QTest::newRow("an option of every command without one")
-        << QStringList{"--sim", "/tmp"} << "--sim goes with a command: scan, find or clean";
+        << QStringList{"--sim", "/tmp"}
+        << "--sim goes with a command: scan, find, clean or restore";
 }
 
 void TestCommandLine::usageErrors() {
@@ -134,7 +136,7 @@ void TestCommandLine::usageErrors() {
     QCOMPARE(run.out, QString());
     QCOMPARE(run.err,
              "brimstow: " + error +
-                 "\nUsage: brimstow [scan|find|clean] [options]. Try 'brimstow --help'.\n");
+                 "\nUsage: brimstow [scan|find|clean|restore] [options]. Try 'brimstow --help'.\n");
 }
 
 // Each declared option is in --help, marked with the commands that take it
