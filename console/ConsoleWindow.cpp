@@ -40,7 +40,7 @@ void ConsoleWindow::flush() {
 void ConsoleWindow::clearProgress() {
     if (!showProgress_ || shown_.isEmpty())
         return;
-    terminal::writeErr(terminal::eraseLine(shown_.size()));
+    terminal::writeProgress(terminal::eraseLine(shown_.size()), QString());
     shown_.clear();
 }
 
@@ -70,7 +70,7 @@ void ConsoleWindow::showPending(bool now) {
         clearProgress();
         return;
     }
-    terminal::writeErr(terminal::eraseLine(shown_.size()) + line);
+    terminal::writeProgress(terminal::eraseLine(shown_.size()), line);
     shown_ = line;
 }
 

@@ -35,12 +35,33 @@ QString eraseLine(qsizetype width) {
     return QLatin1Char('\r') + QString(width, QLatin1Char(' ')) + QLatin1Char('\r');
 }
 
+QString printable(const QString& text) {
+    QString out = text;
+    for (QChar& c : out) {
+        const char16_t u = c.unicode();
+        // A name's byte that is not UTF-8 is kept as U+DC80 + byte: a C1
+        // byte among them is a control character as well.
+        if ((u < 0x20 && u != u'\t' && u != u'\n') || u == 0x7f || (u >= 0x80 && u < 0xa0) ||
+            (u >= 0xdc80 && u < 0xdca0))
+            c = u'?';
+    }
+    return out;
+}
+
 void writeOut(const QString& text) {
-    write(stdout, text);
+    static const bool terminal = platform::process::stdoutIsTerminal();
+    write(stdout, terminal ? printable(text) : text);
 }
 
 void writeErr(const QString& text) {
-    write(stderr, text);
+    static const bool terminal = platform::process::stderrIsTerminal();
+    write(stderr, terminal ? printable(text) : text);
+}
+
+void writeProgress(const QString& control, const QString& text) {
+    QString line = printable(text);
+    line.replace(u'\t', u'?').replace(u'\n', u'?');
+    write(stderr, control + line);
 }
 
 bool readLine(QString& line) {

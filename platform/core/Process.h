@@ -26,6 +26,7 @@ void attachParentConsole();
 // console, told by its console mode (NUL is a character device, not a
 // console).
 bool stdinIsTerminal();
+bool stdoutIsTerminal();
 bool stderrIsTerminal();
 // Whether the terminal on standard error takes the erase-line escape
 // sequence; an older Windows console prints it as text.

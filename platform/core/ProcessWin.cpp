@@ -30,6 +30,10 @@ bool stdinIsTerminal() {
     return win32::stdinIsConsole();
 }
 
+bool stdoutIsTerminal() {
+    return win32::stdoutIsConsole();
+}
+
 bool stderrIsTerminal() {
     return win32::stderrIsConsole();
 }

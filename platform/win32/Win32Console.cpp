@@ -72,6 +72,11 @@ bool stderrIsConsole() {
     return consoleMode(STD_ERROR_HANDLE, mode);
 }
 
+bool stdoutIsConsole() {
+    DWORD mode = 0;
+    return consoleMode(STD_OUTPUT_HANDLE, mode);
+}
+
 bool stderrTakesEscapes() {
     DWORD mode = 0;
     return consoleMode(STD_ERROR_HANDLE, mode) && (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;

@@ -15,6 +15,7 @@ bool attachParentConsole();
 // file, a pipe or NUL (a character device that is no console) is not.
 bool stdinIsConsole();
 bool stderrIsConsole();
+bool stdoutIsConsole();
 // Whether the console on standard error takes the terminal's escape
 // sequences (virtual-terminal processing is on): consoles that refuse it
 // would print them as text.

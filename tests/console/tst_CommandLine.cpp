@@ -57,7 +57,8 @@ Run brimstow(const QStringList& arguments) {
 // The executable with standard input and error on a terminal and standard
 // output in a pipe; `typed` is written once the question has been asked.
 // `terminal` is everything the terminal showed.
-Run onTerminal(const QStringList& arguments, const QByteArray& typed, QByteArray* terminal) {
+Run onTerminal(const QStringList& arguments, const QByteArray& typed, QByteArray* terminal,
+               bool outputOnTerminal = false) {
     Run run;
     int master = -1, slave = -1;
     winsize size{};
@@ -78,7 +79,7 @@ Run onTerminal(const QStringList& arguments, const QByteArray& typed, QByteArray
     if (pid == 0) {
         ::setsid();
         ::dup2(slave, 0);
-        ::dup2(outPipe[1], 1);
+        ::dup2(outputOnTerminal ? slave : outPipe[1], 1);
         ::dup2(slave, 2);
         ::close(master);
         ::close(slave);
@@ -226,6 +227,7 @@ private Q_SLOTS:
     void jsonTellsNamesOfOtherBytesApart();
     void restoreListsAndPutsBack();
     void restoreAsksOnATerminal();
+    void controlCharactersInNamesOnATerminal();
     void usageErrors_data();
     void usageErrors();
     void missingSimulatorFolder_data();
@@ -804,6 +806,30 @@ void CommandLineTest::restoreAsksOnATerminal() {
     QCOMPARE(yes.code, 0);
     QCOMPARE(yes.lines(), QStringList{"2 gauges restored."});
     QVERIFY(SimFixture::exists(sim.gauges() + "/Stray.gau"));
+}
+
+// A name may hold an escape sequence; on a terminal it is shown, not obeyed,
+// in the lines and in the progress line alike. Into a pipe, and in JSON,
+// every byte stays.
+void CommandLineTest::controlCharactersInNamesOnATerminal() {
+    SimFixture sim;
+    const RemovedAtEnd removed(sim.root());
+    const QByteArray evil = "Evil\x1b]0;pwned\x07\x1b[2J.gau";
+    QVERIFY(writeRaw(QFile::encodeName(sim.gauges()) + "/" + evil, "x"));
+    QByteArray terminal;
+    const Run run = onTerminal(QStringList{"scan"} + where(sim), {}, &terminal, true);
+    QCOMPARE(run.code, 0);
+    QVERIFY2(!terminal.contains('\x07') && !terminal.contains("\x1b]") &&
+                 !terminal.contains("\x1b[2J"),
+             terminal.constData());
+    QVERIFY2(terminal.contains("Evil?]0;pwned??[2J.gau"), terminal.constData());
+
+    const Run piped = brimstow(QStringList{"scan"} + where(sim));
+    QVERIFY(piped.out.contains(evil));
+    const Run json = brimstow(QStringList{"scan", "--json"} + where(sim));
+    const QJsonArray gauges = QJsonDocument::fromJson(json.out).object()["gauges"].toArray();
+    QCOMPARE(gauges.size(), 1);
+    QVERIFY(gauges[0].toObject()["file"].toString().endsWith(QString::fromLatin1(evil)));
 }
 
 void CommandLineTest::usageErrors_data() {
