@@ -124,10 +124,14 @@ void reportStopped(MainForm& form, const platform::Error& error, const QSet<QStr
     if (copied == 0 && deleted == 0) {
         done = QStringLiteral("No gauge was copied or deleted.");
     } else {
-        done = QStringLiteral("Before it stopped, Clean copied %1 and deleted %2. "
-                              "CLEANLOG.TXT lists each gauge deleted:\n%3")
-                   .arg(gauges(copied), QString::number(deleted),
-                        platform::displayPath(cleanLogPath()));
+        const QString what =
+            form.cPathBackup.isEmpty()
+                ? QStringLiteral("Before it stopped, Clean deleted %1, without copies.")
+                      .arg(gauges(deleted))
+                : QStringLiteral("Before it stopped, Clean copied %1 and deleted %2.")
+                      .arg(gauges(copied), QString::number(deleted));
+        done = what + QStringLiteral(" CLEANLOG.TXT lists each gauge deleted:\n") +
+               platform::displayPath(cleanLogPath());
     }
     ui::showMessage(&form, ui::errorMessage(error, QStringLiteral("Clean stopped."), done));
 }

@@ -141,7 +141,9 @@ void MainWindowTest::windowMatchesItsDesign() {
         QVERIFY2(widget, name);
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(widget);
         QVERIFY2(a, name);
-        QVERIFY2(a->text(QAccessible::Name) != QLatin1String(name), name);
+        // The drive selector's name is "Drive" by design.
+        if (widget != form.Drive)
+            QVERIFY2(a->text(QAccessible::Name) != QLatin1String(name), name);
     }
     // The lists and the drive selector by what they hold (a drop-down list
     // whose name is the item it shows by its label).

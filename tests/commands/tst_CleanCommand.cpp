@@ -277,6 +277,7 @@ void CleanCommandTest::logsWhatEachCleanDeleted_data() {
     QTest::newRow("backup on") << true << false;
     QTest::newRow("backup off") << false << false;
     QTest::newRow("fails part-way") << true << true;
+    QTest::newRow("fails part-way, backup off") << false << true;
 }
 
 void CleanCommandTest::logsWhatEachCleanDeleted() {
@@ -314,12 +315,15 @@ void CleanCommandTest::logsWhatEachCleanDeleted() {
         QVERIFY(form.cmdClean->isEnabled() && form.mnuClean->isEnabled());
         const QString box = seam.texts().last();
         QVERIFY2(box.startsWith("Clean stopped.\n"), qPrintable(box));
-        QVERIFY2(box.endsWith("\n\nBefore it stopped, Clean copied 2 gauges and deleted 1. "
-                              "CLEANLOG.TXT lists each gauge deleted:\n" +
-                              logPath),
+        const QString done = backup ? "Before it stopped, Clean copied 2 gauges and deleted 1."
+                                    : "Before it stopped, Clean deleted 1 gauge, without copies.";
+        QVERIFY2(box.endsWith("\n\n" + done + " CLEANLOG.TXT lists each gauge deleted:\n" +
+                              QDir::toNativeSeparators(logPath)),
                  qPrintable(box));
         QCOMPARE(form.lblMsg->text(),
-                 "Clean stopped: 1 gauge deleted, 48 Kb freed; copies in " + sim.backup());
+                 "Clean stopped: 1 gauge deleted, 48 Kb freed" +
+                     (backup ? "; copies in " + QDir::toNativeSeparators(sim.backup())
+                             : QString(", no copies")));
     }
     const QByteArray bytes = SimFixture::readFile(logPath);
     QVERIFY(bytes.endsWith("\r\n"));
@@ -341,6 +345,8 @@ void CleanCommandTest::logsWhatEachCleanDeleted() {
                          "to delete\t" + radio, "deleted\t" + radio};
     if (!failSecond)
         expected << "to delete\t" + nav << "deleted\t" + nav;
+    else if (!backup) // no copy to check it against: the delete itself fails
+        expected << "to delete\t" + nav;
     QCOMPARE(lines, expected);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/gui/Editor.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -163,7 +164,11 @@ void CommandRulesTest::editExclusionFileOpensItCreatingItWhenMissing() {
 void CommandRulesTest::editExclusionFileSaysWhatWentWrongAndGoesOn_data() {
     QTest::addColumn<bool>("programFolderIsAFile"); // sysgau.txt cannot be made
     QTest::addColumn<QString>("reason");
+#ifdef _WIN32 // the system's own words, which differ between Windows and Wine
+    QTest::newRow("sysgau.txt cannot be created") << true << "";
+#else
     QTest::newRow("sysgau.txt cannot be created") << true << "Not a directory";
+#endif
 #ifndef _WIN32 // Windows has its Notepad
     QTest::newRow("xdg-open is not installed")
         << false << "xdg-open is not installed (Debian's package xdg-utils brings it)";
@@ -178,18 +183,19 @@ void CommandRulesTest::editExclusionFileSaysWhatWentWrongAndGoesOn() {
     SimFixture sim;
     makeInstallation(sim);
     QString programFolder = sim.program();
-    if (programFolderIsAFile) {
-        programFolder = sim.root() + "/program.exe";
-        QVERIFY(SimFixture::writeFile(programFolder, "MZ"));
-        platform::setProgramFolderForTesting(programFolder);
-    }
-    const QString path = programFolder + platform::kSep + "sysgau.txt";
     Seam seam;
     TestForm form;
     QVERIFY(form.openFolder(sim.fs2002()));
     form.cmdScan->click();
     const QStringList items = form.items();
     QVERIFY(!items.isEmpty());
+    // Made a file only now: the Scan before it read its program folder.
+    if (programFolderIsAFile) {
+        programFolder = sim.root() + "/program.exe";
+        QVERIFY(SimFixture::writeFile(programFolder, "MZ"));
+        platform::setProgramFolderForTesting(programFolder);
+    }
+    const QString path = programFolder + platform::kSep + "sysgau.txt";
     const int messagesBefore = int(seam.messages.size());
 
     // A PATH without xdg-open.
@@ -208,7 +214,8 @@ void CommandRulesTest::editExclusionFileSaysWhatWentWrongAndGoesOn() {
     QCOMPARE(shown.title, QStringLiteral("Brimstow"));
     // What failed, the path on its own line, the reason last.
     const QStringList lines = shown.text.split('\n');
-    QVERIFY2(lines.size() == 3 && lines[1] == path && lines[2].startsWith(reason),
+    QVERIFY2(lines.size() == 3 && lines[1] == QDir::toNativeSeparators(path) &&
+                 lines[2].startsWith(reason),
              qPrintable(shown.text));
     QCOMPARE(form.items(), items);
     QCOMPARE(SimFixture::readFile(programFolder),
