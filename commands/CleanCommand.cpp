@@ -117,7 +117,9 @@ void reportStopped(MainForm& form, const platform::Error& error, const QSet<QStr
         // second box.
         form.setSpace(QString());
     }
-    form.setMsg(QStringLiteral("Clean stopped: ") + outcome(deleted, freed, form.cPathBackup));
+    form.setMsg(deleted == 0 ? QStringLiteral("Clean stopped: no gauge deleted")
+                             : QStringLiteral("Clean stopped: ") +
+                                   outcome(deleted, freed, form.cPathBackup));
     form.flush();
 
     QString done;

@@ -238,6 +238,9 @@ void CleanCommandTest::failureBeforeDeletingLeavesEveryGauge() {
     QVERIFY(!seam.texts().contains("Operation complete"));
     QCOMPARE(SimFixture::names(sim.gauges()), kAllGauges);
     QVERIFY(form.msgs.filter("Deleting gauge").isEmpty());
+    // Planning finds what stops the ones through GAUGES before Clean starts.
+    if (failure != "gauges" && failure != "link")
+        QCOMPARE(form.lblMsg->text(), "Clean stopped: no gauge deleted");
     // Nothing was deleted: the list and Clean stay as they were.
     QCOMPARE(form.checkedItems(), QStringList({"OLD_RADIO", "ZZ_NAV"}));
     QCOMPARE(form.items().size(), 4);
@@ -366,7 +369,8 @@ void CleanCommandTest::logThatCannotBeOpenedStopsCleanBeforeItStarts() {
              qPrintable(seam.texts().last()));
     QCOMPARE(SimFixture::names(sim.gauges()), kAllGauges);
     QCOMPARE(SimFixture::names(sim.backup()), QStringList());
-    QVERIFY(form.msgs.filter("gauge ").isEmpty());
+    QVERIFY(form.msgs.filter("Saving gauge ").isEmpty());
+    QVERIFY(form.msgs.filter("Deleting gauge ").isEmpty());
 }
 
 void CleanCommandTest::warnsBeforeDeletingGaugesPanelsUse_data() {
