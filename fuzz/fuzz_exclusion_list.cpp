@@ -43,8 +43,13 @@ Expected expectedNames(QByteArray bytes) {
             ++want.count;
             // A line longer than any gauge name is kept to its first 256
             // characters.
-            if (want.exact)
-                want.names << platform::upperCase(QString::fromLatin1(line.left(256)));
+            if (want.exact) {
+                QString name = platform::upperCase(QString::fromLatin1(line.left(256)));
+                // "Cessna.gau" names the gauge Cessna.
+                if (name.size() > 4 && name.endsWith(QLatin1String(".GAU")))
+                    name.chop(4);
+                want.names << name;
+            }
         }
         pos = end;
         if (pos < bytes.size() && bytes[pos] == '\r')
