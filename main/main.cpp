@@ -1,16 +1,13 @@
 #include "CommandLine.h"
 #include "Startup.h"
 
-#include "app/MainForm.h"
-#include "commands/Commands.h"
+#include "Window.h"
+
 #include "console/Console.h"
 #include "platform/core/Error.h"
 #include "platform/core/Process.h"
-#include "platform/gui/Dialogs.h"
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QIcon>
 #include <cstdio>
 #include <memory>
 
@@ -19,19 +16,6 @@ namespace {
 void print(FILE* stream, const QString& text) {
     std::fputs(text.toUtf8().constData(), stream);
     std::fflush(stream);
-}
-
-int runWindow() {
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/brimstow.png")));
-    // The desktop matches the window to its menu entry by this name.
-    QGuiApplication::setDesktopFileName(QStringLiteral(BRIMSTOW_APP_ID));
-    MainForm form;
-    commands::connectCommands(form);
-    // What start-up could not do is said; the window still opens on what
-    // it could.
-    platform::ui::guarded(&form, [&form] { form.Load(); });
-    form.show();
-    return QApplication::exec();
 }
 
 } // namespace
@@ -54,7 +38,7 @@ int main(int argc, char* argv[]) {
         // user typed them in, also on Windows.
         console::attachTerminal();
     } else {
-        app = std::make_unique<QApplication>(argc, argv);
+        app = window::makeApplication(argc, argv);
         commandLine.parse(console::arguments(argc, argv));
     }
     if (!parsed) {
@@ -76,7 +60,7 @@ int main(int argc, char* argv[]) {
         // Without its folder the program would put its files in another:
         // it says why and ends.
         if (commandLine.command().isEmpty()) {
-            platform::ui::reportFatal(nullptr, error);
+            window::reportFatal(error);
             return 1;
         }
         print(stderr, QStringLiteral("brimstow: ") + error.description() + QLatin1Char('\n'));
@@ -92,5 +76,5 @@ int main(int argc, char* argv[]) {
     }
     if (!commandLine.command().isEmpty())
         return console::runCommand(commandLine.parser(), commandLine.command());
-    return runWindow();
+    return window::run();
 }

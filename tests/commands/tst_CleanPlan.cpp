@@ -1,6 +1,6 @@
 // Clean's copies and deletes on the files themselves: what a backup copy is
 // named, and that a gauge is deleted only while it is what its copy holds.
-#include "CommandFixture.h"
+#include "tests/support/SimFixture.h"
 
 #include "commands/CleanPlan.h"
 #include "platform/core/Error.h"
