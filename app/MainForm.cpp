@@ -455,7 +455,7 @@ void MainForm::placeControls() {
     const int statusHeight = std::max(status.height(), lblFS2002->heightForWidth(status.width()));
     // The folder list keeps at least half of its height.
     const int down = std::min(statusHeight - status.height(), design_.value(Dir).height() / 2);
-    place(lblFS2002, 0, 0, 0, statusHeight - status.height());
+    place(lblFS2002, 0, 0, 0, down);
     lblFS2002->raise();
     place(Drive, 0, down, 0, 0);
     place(Dir, 0, down, 0, -down);

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QStyle>
 
+#include <algorithm>
+
 StatusLabel::StatusLabel(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
 }
@@ -26,6 +28,14 @@ QSize StatusLabel::sizeHint() const {
         QRect(0, 0, wordWrap() ? width() : 0x7fff, 0x7fff), drawFlags(), displayText(text()));
     const QMargins m = contentsMargins();
     return bounds.size().grownBy(m) + QSize(2 * margin(), 2 * margin());
+}
+
+int StatusLabel::heightForWidth(int width) const {
+    const QMargins m = contentsMargins();
+    const int room = width - m.left() - m.right() - 2 * margin();
+    const QRect bounds = fontMetrics().boundingRect(QRect(0, 0, std::max(room, 1), 0x7fff),
+                                                    drawFlags(), displayText(text()));
+    return bounds.height() + m.top() + m.bottom() + 2 * margin();
 }
 
 QSize StatusLabel::minimumSizeHint() const {

@@ -128,6 +128,8 @@ void MainWindowTest::windowMatchesItsDesign() {
     QVERIFY(down > 0);
     QCOMPARE(form.lblFS2002->height(),
              form.lblFS2002->heightForWidth(before.value(form.lblFS2002).width()));
+    QVERIFY(form.lblFS2002->height() < 4 * form.lblFS2002->fontMetrics().lineSpacing());
+    QVERIFY(form.lblFS2002->geometry().bottom() <= form.Drive->y());
     QCOMPARE(form.Drive->pos(), before.value(form.Drive).topLeft() + QPoint(0, down));
     QCOMPARE(form.Dir->y(), before.value(form.Dir).y() + down);
     QCOMPARE(form.Dir->geometry().bottom(), before.value(form.Dir).bottom());
