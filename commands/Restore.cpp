@@ -182,9 +182,9 @@ private:
                 folder = fields[4].first(std::max<qsizetype>(0, lastSep(fields[4])));
             if (folder.isEmpty() || seen.size() >= kMostLoggedFolders)
                 return;
-            const QByteArray bytes = folder.toByteArray();
+            const QByteArray bytes = QByteArray::fromRawData(folder.data(), folder.size());
             if (!seen.contains(bytes)) {
-                seen.insert(bytes);
+                seen.insert(folder.toByteArray());
                 loggedFolders_.append(text(bytes));
             }
         });
@@ -249,11 +249,23 @@ private:
             if (fields.size() != 5 || (fields[1] != "deleted" && fields[1] != "to delete") ||
                 fields[4] == kNoBackup)
                 return;
-            const QString copy = text(fields[4]);
-            const int folder = indexOfFolder(platform::folderPart(copy));
+            // The folder by its bytes first: a log names few folders in
+            // many lines.
+            const qsizetype cut = lastSep(fields[4]);
+            const QByteArrayView folderBytes = fields[4].first(std::max<qsizetype>(0, cut));
+            auto known = folderOfBytes_.constFind(
+                QByteArray::fromRawData(folderBytes.data(), folderBytes.size()));
+            int folder = -1;
+            if (known != folderOfBytes_.constEnd()) {
+                folder = *known;
+            } else {
+                folder = indexOfFolder(text(folderBytes));
+                if (folderOfBytes_.size() < kMostLoggedFolders * 4)
+                    folderOfBytes_.insert(folderBytes.toByteArray(), folder);
+            }
             if (folder < 0)
                 return;
-            const QString name = platform::namePart(copy);
+            const QString name = text(fields[4].sliced(cut + 1));
             const bool toDelete = fields[1] == "to delete";
             for (const bool exact : {true, false}) {
                 const QString key = copyKey(folder, name, exact);
@@ -346,11 +358,12 @@ private:
     QString simulatorPath_;
     RestoreList list_;
     QStringList loggedFolders_;
-    QHash<QString, int> folderIndex_;  // folder identity -> index in list_.folders
-    QHash<QString, int> folderOfText_; // pathKey of a folder text -> index, -1: none listed
-    QList<int> folderOf_;              // per entry: its folder's index
-    QSet<QString> wanted_;             // copyKey of every listed copy
-    QHash<QString, Logged> logged_;    // copyKey -> the last line naming it
+    QHash<QString, int> folderIndex_;      // folder identity -> index in list_.folders
+    QHash<QString, int> folderOfText_;     // pathKey of a folder text -> index, -1: none listed
+    QHash<QByteArray, int> folderOfBytes_; // a folder as the log spells it -> index, -1: none
+    QList<int> folderOf_;                  // per entry: its folder's index
+    QSet<QString> wanted_;                 // copyKey of every listed copy
+    QHash<QString, Logged> logged_;        // copyKey -> the last line naming it
 };
 
 } // namespace

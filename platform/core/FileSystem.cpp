@@ -429,9 +429,12 @@ bool ByteLines::next(QByteArrayView& line) {
         }
         const char* from = d->buffer.constData() + d->start;
         const qsizetype have = d->end - d->start;
-        qsizetype i = 0;
-        while (i < have && from[i] != '\n' && from[i] != '\r')
-            ++i;
+        // The first CR or LF: most lines end in CR LF, so the CR is looked for
+        // first and the LF only before it.
+        const void* cr = std::memchr(from, '\r', size_t(have));
+        const qsizetype crAt = cr ? static_cast<const char*>(cr) - from : have;
+        const void* lf = std::memchr(from, '\n', size_t(crAt));
+        const qsizetype i = lf ? static_cast<const char*>(lf) - from : crAt;
         if (i < have) {
             d->skipLf = from[i] == '\r';
             d->start += i + 1;

@@ -85,6 +85,8 @@ private Q_SLOTS:
     void textReader_data();
     void textReader();
     void textReaderLongLine();
+    void byteLines_data();
+    void byteLines();
     void writeTextFileWritesCrLf();
     void writesReplaceLinksNotTheirTargets_data();
     void writesReplaceLinksNotTheirTargets();
@@ -449,6 +451,47 @@ void TestFileSystem::cachedLookupsListNoFolderAgain() {
         if (!lookUp(i))
             QFAIL(qPrintable(QString::number(i)));
     QCOMPARE(folderListings(), listed);
+}
+
+// The log's reader: lines of any end, a line too long to keep passed over
+// whole (also across the reader's buffer, and as the last line), and a link
+// in the file's place refused.
+void TestFileSystem::byteLines_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<QByteArray>>("lines");
+    const QByteArray huge((1 << 21) + 5, 'x'); // longer than the buffer
+    QTest::newRow("CR LF, LF, lone CR")
+        << QByteArray("a\r\nb\nc\rd") << QList<QByteArray>{"a", "b", "c", "d"};
+    QTest::newRow("empty lines kept")
+        << QByteArray("\r\n\r\na\r\n") << QList<QByteArray>{"", "", "a"};
+    QTest::newRow("too long, passed over")
+        << QByteArray("a\r\n123456789\r\nb\r\n") << QList<QByteArray>{"a", "b"};
+    QTest::newRow("just long enough")
+        << QByteArray("12345678\r\n") << QList<QByteArray>{"12345678"};
+    QTest::newRow("huge line across the buffer")
+        << QByteArray("a\r\n" + huge + "\r\nb") << QList<QByteArray>{"a", "b"};
+    QTest::newRow("huge last line without its end")
+        << QByteArray("a\r\n" + huge) << QList<QByteArray>{"a"};
+    QTest::newRow("CR LF split by the buffer")
+        << QByteArray(QByteArray((1 << 20) - 1, '\n') + "\r\nz")
+        << QList<QByteArray>(QList<QByteArray>((1 << 20) - 1, QByteArray()) << ""
+                                                                            << "z");
+}
+
+void TestFileSystem::byteLines() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<QByteArray>, lines);
+    QVERIFY(testsupport::writeFile(at("log.txt"), bytes));
+    ByteLines reader(at("log.txt"), 8);
+    QList<QByteArray> read;
+    for (QByteArrayView line; reader.next(line);)
+        read.append(line.toByteArray());
+    QCOMPARE(read.size(), lines.size());
+    QCOMPARE(read, lines);
+#ifndef _WIN32
+    QVERIFY(QFile::link(at("log.txt"), at("link.txt")));
+    QVERIFY_THROWS_EXCEPTION(Error, ByteLines(at("link.txt"), 8));
+#endif
 }
 
 void TestFileSystem::textReader_data() {

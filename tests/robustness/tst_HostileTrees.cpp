@@ -8,6 +8,7 @@
 #include "RecorderWindow.h"
 #include "TreeBuilder.h"
 
+#include "commands/Restore.h"
 #include "engine/EngineState.h"
 #include "engine/GauModule.h"
 #include "engine/GaugeLine.h"
@@ -26,7 +27,8 @@ using child::Outcome;
 namespace {
 
 // BRIMSTOW_BIG_TESTS=1 runs the big-file cases at full size (a 200 MB panel
-// file, a 50 MB panel line); by default they are small enough for every run.
+// file, a 50 MB panel line, a 1 GB Clean log); by default they are small
+// enough for every run.
 bool bigTests() {
     return qEnvironmentVariableIntValue("BRIMSTOW_BIG_TESTS") != 0;
 }
@@ -281,6 +283,44 @@ private Q_SLOTS:
                 "last line", {GauModule::colGauMissing.last()},
                 {QStringLiteral("MISSING39999 [") + aircraft + QStringLiteral("Many/panel.cfg]")});
         });
+    }
+
+    // A Clean log of any size is read streaming: memory follows the copies
+    // on disk, not the log, whatever its lines (a line of megabytes without
+    // an end among them), and the copy its last line names is found.
+    void hugeCleanLog() {
+        const qint64 size = bigTests() ? 1LL << 30 : 64LL << 20;
+        const QString program = platform::programFolder();
+        const QString backup = program + QStringLiteral("/backup");
+        QVERIFY(QDir().mkpath(backup));
+        QVERIFY(tree::writeFile(backup + QStringLiteral("/Last.gau"), "last one"));
+        QFile file(program + QStringLiteral("/CLEANLOG.TXT"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray head = "2026-01-01T10:00:00+00:00\tdeleted\t" + QFile::encodeName(gauges);
+        QByteArray chunk;
+        for (int i = 0; i < 1000; ++i)
+            chunk += head + "Gone" + QByteArray::number(i) + ".gau\t3000\t" +
+                     QFile::encodeName(backup) + "/Gone" + QByteArray::number(i) + ".gau\r\n";
+        QVERIFY(file.write(QByteArray(10 << 20, 'x')) > 0); // one line of 10 MB
+        QVERIFY(file.write("\r\n") == 2);
+        while (file.size() < size)
+            QVERIFY(file.write(chunk) == chunk.size());
+        QVERIFY(file.write(head + "Last.gau\t8\t" + QFile::encodeName(backup) + "/Last.gau") > 0);
+        file.close();
+        const Outcome outcome = child::run(
+            [&] {
+                const commands::RestoreList list = commands::listRestorable(sim, backup);
+                if (list.entries.size() != 1)
+                    return QStringLiteral("%1 copies listed").arg(list.entries.size());
+                return list.entries[0].state == commands::RestoreEntry::Ready
+                           ? QString()
+                           : commands::stateText(list.entries[0]);
+            },
+            600);
+        qInfo("%lld MB Clean log: %s", size >> 20, qPrintable(outcome.describe()));
+        QVERIFY2(outcome.kind == Outcome::Done && outcome.text.isEmpty(),
+                 qPrintable(outcome.describe()));
+        QVERIFY2(!kPeaksMeasureBrimstow || outcome.peakMb < 48, qPrintable(outcome.describe()));
     }
 
     void bigPanelFile() {
