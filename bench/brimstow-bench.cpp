@@ -22,7 +22,7 @@
 // the scanner alone; by default one per processor).
 #include "app/FolderList.h"
 #include "app/MainForm.h"
-#include "commands/Commands.h"
+#include "commands/gui/Commands.h"
 #include "engine/EngineState.h"
 #include "engine/GauModule.h"
 #include "engine/GauWindow.h"

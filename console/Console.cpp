@@ -4,8 +4,8 @@
 #include "Options.h"
 #include "Terminal.h"
 
-#include "commands/Restore.h"
-#include "commands/Runs.h"
+#include "commands/core/Restore.h"
+#include "commands/core/Runs.h"
 #include "engine/GauModule.h"
 #include "platform/core/Error.h"
 #include "platform/core/ErrorNumbers.h"

@@ -1,7 +1,7 @@
 #include "Window.h"
 
 #include "app/MainForm.h"
-#include "commands/Commands.h"
+#include "commands/gui/Commands.h"
 #include "platform/gui/Dialogs.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "app/MainForm.h"
 #include "app/StatusLabel.h"
 #include "app/frmAbout.h"
-#include "commands/CommandRunner.h"
+#include "commands/gui/CommandRunner.h"
 #include "engine/GauModule.h"
 #include "platform/core/Yield.h"
 #include "platform/gui/Dialogs.h"

@@ -1,7 +1,7 @@
 #include "CommandFixture.h"
 
 #include "app/FolderList.h"
-#include "commands/Commands.h"
+#include "commands/gui/Commands.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Yield.h"
 #include "tests/support/TestFiles.h"

@@ -6,7 +6,7 @@
 //   QT_QPA_PLATFORM=offscreen brimstow_pictures <sample dir> <docs dir>
 // WINEPREFIX is set to the sample's prefix.
 #include "app/MainForm.h"
-#include "commands/Commands.h"
+#include "commands/gui/Commands.h"
 #include "platform/core/Paths.h"
 #include "platform/gui/Dialogs.h"
 

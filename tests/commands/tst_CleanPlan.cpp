@@ -2,7 +2,7 @@
 // named, and that a gauge is deleted only while it is what its copy holds.
 #include "tests/support/SimFixture.h"
 
-#include "commands/CleanPlan.h"
+#include "commands/core/CleanPlan.h"
 #include "platform/core/Error.h"
 #include "platform/core/FileSystem.h"
 #include "tests/support/Recorder.h"

@@ -1,6 +1,6 @@
 #include "CommandFixture.h"
 
-#include "commands/Commands.h"
+#include "commands/gui/Commands.h"
 #include "engine/GauModule.h"
 #include "platform/core/Paths.h"
 #include "platform/gui/Editor.h"

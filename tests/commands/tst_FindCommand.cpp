@@ -1,7 +1,7 @@
 #include "CommandFixture.h"
 
-#include "commands/Runs.h"
-#include "commands/missingForm.h"
+#include "commands/core/Runs.h"
+#include "commands/gui/missingForm.h"
 #include "engine/GauModule.h"
 #include "platform/core/Paths.h"
 #include "tests/support/TestFiles.h"

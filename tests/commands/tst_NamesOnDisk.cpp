@@ -4,8 +4,8 @@
 
 #include "CommandFixture.h"
 
-#include "commands/Runs.h"
-#include "commands/missingForm.h"
+#include "commands/core/Runs.h"
+#include "commands/gui/missingForm.h"
 #include "engine/GauModule.h"
 #include "platform/core/FileSystem.h"
 #include "tests/robustness/TreeBuilder.h"

@@ -2,7 +2,7 @@
 
 #include "app/BackupDirForm.h"
 #include "app/FolderList.h"
-#include "commands/restoreForm.h"
+#include "commands/gui/restoreForm.h"
 #include "platform/core/FileSystem.h"
 #include "tests/support/TestFiles.h"
 

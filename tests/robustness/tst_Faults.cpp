@@ -7,9 +7,9 @@
 
 #include "app/FolderList.h"
 #include "app/MainForm.h"
-#include "commands/CleanPlan.h"
-#include "commands/Commands.h"
-#include "commands/restoreForm.h"
+#include "commands/core/CleanPlan.h"
+#include "commands/gui/Commands.h"
+#include "commands/gui/restoreForm.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
 #include "platform/gui/Dialogs.h"

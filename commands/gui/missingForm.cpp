@@ -1,5 +1,5 @@
 #include "missingForm.h"
-#include "Runs.h"
+#include "commands/core/Runs.h"
 
 #include "app/Fonts.h"
 #include "engine/GauModule.h"

@@ -1,5 +1,5 @@
 #include "Commands.h"
-#include "Runs.h"
+#include "commands/core/Runs.h"
 
 #include "app/FolderList.h"
 #include "app/MainForm.h"

@@ -1,7 +1,7 @@
-#include "CleanLog.h"
-#include "CleanPlan.h"
 #include "Commands.h"
-#include "GaugeUse.h"
+#include "commands/core/CleanLog.h"
+#include "commands/core/CleanPlan.h"
+#include "commands/core/GaugeUse.h"
 
 #include "app/MainForm.h"
 #include "engine/GauModule.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Restore.h"
+#include "commands/core/Restore.h"
 
 #include <QDialog>
 
