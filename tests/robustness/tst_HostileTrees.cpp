@@ -8,7 +8,7 @@
 #include "RecorderWindow.h"
 #include "TreeBuilder.h"
 
-#include "commands/Restore.h"
+#include "commands/core/Restore.h"
 #include "engine/EngineState.h"
 #include "engine/GauModule.h"
 #include "engine/GaugeLine.h"
