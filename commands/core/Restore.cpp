@@ -3,8 +3,10 @@
 #include "CleanLog.h"
 
 #include "engine/GauModule.h"
+#include "platform/core/ErrorNumbers.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
+#include "platform/core/StopRequest.h"
 
 #include <QHash>
 #include <QSet>
@@ -415,7 +417,14 @@ RestoreOutcome restoreEntries(const QList<RestoreEntry>& chosen, const QString& 
         return outcome;
     const QStringList gaugeFolders = GauModule::TopFolders(simulatorPath, QStringLiteral("GAUGES"));
     CleanLog log;
+    // A signal stops Restore between copies, never in the middle of one.
+    const platform::StopRequest stop;
     for (const RestoreEntry& entry : going) {
+        if (platform::StopRequest::requested())
+            throw platform::Error(platform::errors::kStopped,
+                                  QStringLiteral("Restore stopped by a signal: %1 of %2 put back")
+                                      .arg(outcome.restored)
+                                      .arg(going.size()));
         // Looked up anew for each copy: the second version of one gauge
         // finds the first one put back in this run.
         QString existing = installedAs(gaugeFolders, entry.fileName);

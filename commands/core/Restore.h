@@ -85,7 +85,8 @@ struct RestoreOutcome {
 // created in it), and never an entry that is Installed, of another
 // installation or no backup copy. The backup copies stay. Each copy made is
 // logged as "restored". Throws platform::Error on the first failure (the log
-// cannot be opened: before anything is copied).
+// cannot be opened: before anything is copied); SIGINT or SIGTERM stop it
+// after the copy in hand, with errors::kStopped.
 RestoreOutcome restoreEntries(const QList<RestoreEntry>& chosen, const QString& simulatorPath);
 
 } // namespace commands
