@@ -482,10 +482,41 @@ void MainForm::showList() {
 
 void MainForm::clearList() {
     GauList->clear();
+    // Items added after this belong to a fill that says how to describe them.
+    describe_.reset();
+}
+
+namespace {
+
+// A gauge item: its tool tip and accessible description are made when asked
+// for, by its fill's describer and its place in that fill (which stays its
+// own when items before it are taken out).
+class GaugeItem : public QListWidgetItem {
+public:
+    GaugeItem(const QString& text, std::shared_ptr<const std::function<QString(int)>> describe,
+              int place)
+        : QListWidgetItem(text), describe_(std::move(describe)), place_(place) {}
+
+    QVariant data(int role) const override {
+        if ((role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole) && describe_ &&
+            *describe_)
+            return (*describe_)(place_);
+        return QListWidgetItem::data(role);
+    }
+
+private:
+    std::shared_ptr<const std::function<QString(int)>> describe_;
+    int place_;
+};
+
+} // namespace
+
+void MainForm::setListDescriber(std::function<QString(int index)> describe) {
+    describe_ = std::make_shared<const std::function<QString(int)>>(std::move(describe));
 }
 
 void MainForm::addListItem(const QString& text) {
-    auto* item = new QListWidgetItem(text);
+    auto* item = new GaugeItem(text, describe_, GauList->count());
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
     item->setData(kCheckedRole, false);
@@ -509,14 +540,6 @@ void MainForm::setListItemFile(int index, const QString& path) {
 QString MainForm::listItemFile(int index) const {
     const QListWidgetItem* item = GauList->item(index);
     return item ? item->data(kFileRole).toString() : QString();
-}
-
-void MainForm::setListItemDescription(int index, const QString& text) {
-    if (QListWidgetItem* item = GauList->item(index)) {
-        item->setToolTip(text);
-        // A tool tip alone is not exposed to screen readers.
-        item->setData(Qt::AccessibleDescriptionRole, text);
-    }
 }
 
 // The list reports every change of an item; the item-check event is the

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -110,7 +111,7 @@ public:
     void addListItem(const QString& text) override;
     int listCount() const override;
     void setListItemChecked(int index, bool checked) override;
-    void setListItemDescription(int index, const QString& text) override;
+    void setListDescriber(std::function<QString(int index)> describe) override;
     void setListItemFile(int index, const QString& path) override;
     // The gauge file of the item at `index`, or "" when the fill gave none.
     QString listItemFile(int index) const;
@@ -154,5 +155,8 @@ private:
     bool busy_ = false;
     qint64 lastPaintMs_ = -1; // paintClock() of the last paint; -1: none yet
     QString pendingMsg_, pendingMsgBottom_;
+    // How the items added from now on are described; each item keeps the one
+    // of its own fill.
+    std::shared_ptr<const std::function<QString(int)>> describe_;
     bool msgPending_ = false, msgBottomPending_ = false;
 };

@@ -156,11 +156,12 @@ QString FormatAmount(qint64 totalBytes);
 // only.
 void ListGauges();
 // Puts listedGauges in the window's list, in order, checks the unused ones,
-// gives each item its file and its tip (DescribeGauge), and enables Clean
+// gives each item its file and its tip (DescribeGauge, made when the window
+// asks for it), and enables Clean
 // when nGauUnused is above 0. bFillingList is raised before the first check
 // mark, and lowered at the end only when some gauge is unused. Window:
 // setMsg, hideList, clearList, addListItem, setListItemChecked,
-// setListItemFile, setListItemDescription, showList, setCleanEnabled, flush.
+// setListItemFile, setListDescriber, showList, setCleanEnabled, flush.
 // Writes no table but bFillingList.
 void FillGaugeList(GauWindow& window);
 // Appends to colGauMissing "<name> [<panel file>]" for every colGauUsed name
@@ -183,6 +184,9 @@ QHash<QString, int> UsedNamePositions();
 // either "No panel uses this gauge" or "Used by N panel file(s):" with the
 // first ten of `panels` (positions in colPanelFiles) and "and K more".
 QString DescribeGauge(const QString& fileName, qint64 bytes, const QList<int>& panels);
+// The same with `panels` positions in `panelFiles`.
+QString DescribeGauge(const QString& fileName, qint64 bytes, const QList<int>& panels,
+                      const QStringList& panelFiles);
 
 // How many panel files name the installed gauge `name` (upper case).
 int PanelCountOf(const QHash<QString, int>& positions, const QString& name);

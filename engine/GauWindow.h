@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 // What the engine needs of the main window, and nothing more. MainForm
 // implements it; engine tests replace it with a recorder.
@@ -30,13 +31,12 @@ public:
     virtual int listCount() const = 0;
     // Raises the list's item-check event as a user's click does.
     virtual void setListItemChecked(int index, bool checked) = 0;
-    // What the item at `index` tells about its gauge (tool tip and the
-    // description accessibility tools read). A window without either may
-    // pass it over.
-    virtual void setListItemDescription(int index, const QString& text) {
-        (void)index;
-        (void)text;
-    }
+    // What each item of the fill that follows tells about its gauge (tool
+    // tip and the description accessibility tools read), made only when the
+    // window asks for it: `describe` takes the item's place in the fill and
+    // keeps what it needs, so it stays right whatever Scan or Find runs next.
+    // An empty one describes nothing. A window without tips may pass it over.
+    virtual void setListDescriber(std::function<QString(int index)> describe) { (void)describe; }
 
     // The gauge file of the item at `index`, as the inventory listed it: what
     // the selection measures and Clean copies and deletes. A window that

@@ -36,6 +36,11 @@ QHash<QString, int> UsedNamePositions() {
 }
 
 QString DescribeGauge(const QString& fileName, qint64 bytes, const QList<int>& panels) {
+    return DescribeGauge(fileName, bytes, panels, colPanelFiles);
+}
+
+QString DescribeGauge(const QString& fileName, qint64 bytes, const QList<int>& panels,
+                      const QStringList& panelFiles) {
     QString text = fileName;
     if (bytes >= 0)
         text += QStringLiteral(", %1 bytes").arg(bytes);
@@ -44,7 +49,7 @@ QString DescribeGauge(const QString& fileName, qint64 bytes, const QList<int>& p
     text += QStringLiteral("\nUsed by %1 panel file(s):").arg(panels.size());
     const qsizetype shown = std::min<qsizetype>(panels.size(), kPanelsShown);
     for (qsizetype i = 0; i < shown; ++i)
-        text += QLatin1Char('\n') + platform::displayPath(colPanelFiles.value(panels[i]));
+        text += QLatin1Char('\n') + platform::displayPath(panelFiles.value(panels[i]));
     if (panels.size() > shown)
         text += QStringLiteral("\nand %1 more").arg(panels.size() - shown);
     return text;
@@ -83,6 +88,21 @@ void FillGaugeList(GauWindow& window) {
     // Raised before the first check mark is set, so that the selection
     // handler takes none of them for a user's click.
     bFillingList = true;
+    // The tips are made when the window asks for one, from the rows and the
+    // panel files as they are now (both lists are shared, not copied).
+    if (detail::inventoryPath.isEmpty()) {
+        window.setListDescriber({});
+    } else {
+        window.setListDescriber([rows = listedGauges, panelFiles = colPanelFiles](int index) {
+            if (index < 0 || index >= rows.size())
+                return QString();
+            const ListedGauge& gauge = rows.at(index);
+            const QString file = gauge.file.isEmpty() ? gauge.name + QStringLiteral(".GAU")
+                                                      : platform::namePart(gauge.file);
+            return DescribeGauge(platform::fs::readableName(file), gauge.bytes, gauge.panels,
+                                 panelFiles);
+        });
+    }
     for (const ListedGauge& gauge : listedGauges) {
         window.addListItem(gauge.name);
         const int index = window.listCount() - 1;
@@ -90,12 +110,6 @@ void FillGaugeList(GauWindow& window) {
             window.setListItemChecked(index, true);
         if (!gauge.file.isEmpty())
             window.setListItemFile(index, gauge.file);
-        if (!detail::inventoryPath.isEmpty()) {
-            const QString file = gauge.file.isEmpty() ? gauge.name + QStringLiteral(".GAU")
-                                                      : platform::namePart(gauge.file);
-            window.setListItemDescription(
-                index, DescribeGauge(platform::fs::readableName(file), gauge.bytes, gauge.panels));
-        }
     }
     // With nothing marked unused the flag stays raised until the next fill.
     if (nGauUnused > 0) {

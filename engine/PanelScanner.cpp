@@ -23,6 +23,9 @@ struct ScanRun {
     detail::NameIndex used;   // the names of colGauUsed and their positions
     detail::NameSet excluded; // slots 1..nSysGau of cSysGau
     QSet<QString> entered;    // identities of the folders entered so far
+    // Per name number of the walk: its position in colGauUsed, -1 for a name
+    // not recorded (yet), -2 for one not met yet.
+    std::vector<int> positions;
 };
 
 QString panelPattern(const GauWindow& window) {
@@ -35,10 +38,16 @@ void applyPanelNames(ScanRun& run, const QString& panelPath, const PanelNames& f
     // recorded name. Each name comes once per panel file.
     int panel = -1;
     for (qsizetype i = 0; i < found.size(); ++i) {
-        const QStringView name = found.name(i);
-        int k = run.used.find(name, found.hashes.at(i));
+        const size_t id = size_t(found.ids.at(i));
+        if (id >= run.positions.size())
+            run.positions.resize(std::max(id + 1, run.positions.size() * 2), -2);
+        int& k = run.positions[id];
+        // A name is looked up by its text once per scan: the first time it
+        // is met, among the names recorded before the scan.
+        if (k == -2)
+            k = run.used.find(found.name(i));
         if (k < 0) {
-            const QString recorded = name.toString();
+            const QString recorded = found.name(i).toString();
             k = int(colGauUsed.size());
             run.used.insert(recorded, k);
             colGauUsed.append(recorded);
@@ -120,7 +129,7 @@ void scanFolder(GauWindow& window, ScanRun& run, PanelWalk& walk, const WalkNode
                 const WalkNodePtr file = std::move(folder.panels[next++]);
                 applyPanelNames(run, panelPath, walk.take(file).names);
             } else {
-                applyPanelNames(run, panelPath, detail::ReadPanelNames(panelPath, walk.rules()));
+                applyPanelNames(run, panelPath, walk.readHere(panelPath));
             }
         }
         // Unchecked now, the listing of every *.cfg ends here. A listing of
@@ -129,7 +138,10 @@ void scanFolder(GauWindow& window, ScanRun& run, PanelWalk& walk, const WalkNode
         if (!window.allPanelsChecked() && pattern != QLatin1String("panel.cfg"))
             break;
     }
-    walk.drop(node);
+    // Files read ahead that this walk passed over no longer count against the
+    // workers' allowance.
+    if (next < folder.panels.size())
+        walk.drop(node);
 }
 
 void prepare(ScanRun& run) {

@@ -4,6 +4,7 @@
 
 #include "platform/core/NameRules.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Threads.h"
 
 #include <QThread>
 #include <algorithm>
@@ -53,17 +54,49 @@ QString entryName(const QString& name) {
     return platform::names::ofListedEntry(name);
 }
 
-PanelNames ReadPanelNames(const QString& panelPath, const WalkRules& rules,
+int NameIds::idOf(QStringView name, Local& local) {
+    local.key.resize(name.size());
+    std::copy(name.begin(), name.end(), local.key.begin());
+    const auto known = local.known.constFind(local.key);
+    if (known != local.known.constEnd())
+        return known.value();
+    Shard& shard = shards_[qHash(local.key, size_t(0)) % kShards];
+    int id;
+    {
+        std::lock_guard lock(shard.mutex);
+        const auto found = shard.ids.constFind(local.key);
+        if (found != shard.ids.constEnd()) {
+            id = found.value();
+        } else {
+            id = next_.fetch_add(1, std::memory_order_relaxed);
+            shard.ids.insert(local.key, id);
+        }
+    }
+    local.known.insert(local.key, id);
+    if (local.lastFile.size() <= size_t(id)) {
+        const size_t size = std::max(size_t(id) + 1, local.lastFile.size() * 2);
+        local.lastFile.resize(size, 0);
+        local.excluded.resize(size, -1);
+    }
+    return id;
+}
+
+PanelNames ReadPanelNames(const QString& panelPath, const WalkRules& rules, NameIds& ids,
+                          NameIds::Local& local, const QString& pathOnDisk,
                           const std::atomic<bool>* stop) {
     const bool findMode = rules.findMode;
     PanelNames out;
     try {
-        fs::TextReader reader(panelPath);
+        std::optional<fs::TextReader> opened;
+        if (pathOnDisk.isEmpty())
+            opened.emplace(panelPath);
+        else
+            opened.emplace(panelPath, pathOnDisk);
+        fs::TextReader& reader = *opened;
         GaugeLineParser parser;
         // A name the file named before adds nothing: the scanner records a
         // name and its panel file at the first sight of the pair.
-        QSet<QString> seen;
-        QString key;
+        const int file = ++local.file;
         bool begun = false;
         const std::function<void(QStringView)> feed = [&](QStringView piece) {
             if (!begun) {
@@ -94,16 +127,18 @@ PanelNames ReadPanelNames(const QString& panelPath, const WalkRules& rules,
                 // length.
                 if (!findMode && name.size() > kLongestGaugeName && name.size() < whole)
                     return;
-                key.resize(name.size());
-                std::copy(name.begin(), name.end(), key.begin());
-                if (seen.contains(key))
+                const int id = ids.idOf(name, local);
+                if (local.lastFile[size_t(id)] == file)
                     return;
-                seen.insert(key);
+                local.lastFile[size_t(id)] = file;
                 // Membership alone: a walk over the sorted list until the
                 // first equal name gives the same answer.
-                if (rules.excluded && rules.excluded->contains(key))
+                signed char& excluded = local.excluded[size_t(id)];
+                if (excluded < 0)
+                    excluded = rules.excluded && rules.excluded->contains(local.key) ? 1 : 0;
+                if (excluded)
                     return;
-                out.add(name, nameHash(name), parser.cut() && name.size() == whole);
+                out.add(name, id, parser.cut() && name.size() == whole);
             });
         }
     } catch (...) {
@@ -163,15 +198,37 @@ bool PanelWalk::isDroppedLocked(const WalkNode& node) const {
     return false;
 }
 
-void PanelWalk::compute(WalkNode& node) {
+PanelWalk::Result PanelWalk::compute(const WalkNode& node, NameIds::Local& local) {
+    Result r;
+    r.disk = node.disk;
     if (node.isFolder) {
-        node.identity = fs::folderIdentity(node.path);
-        node.listing.emplace(node.path, fs::maskFilesAndFolders);
-        node.weight = weightOf(*node.listing);
+        if (node.disk.isEmpty()) {
+            // A top folder, as the caller spelt it.
+            r.identity = fs::folderIdentity(node.path);
+            r.listing.emplace(node.path, fs::maskFilesAndFolders);
+            if (r.listing->error() == 0) {
+                const QString disk = fs::resolvePath(platform::withoutTrailingSep(node.path));
+                if (!disk.isEmpty())
+                    r.disk = disk + platform::kSep;
+            }
+        } else {
+            r.identity = fs::folderIdentityOnDisk(node.disk);
+            r.listing.emplace(fs::Listing::ofFolderOnDisk(node.disk, fs::maskFilesAndFolders));
+        }
+        r.weight = weightOf(*r.listing);
     } else {
-        node.names = ReadPanelNames(node.path, rules_, &stop_);
-        node.weight = weightOf(node.names);
+        r.names = ReadPanelNames(node.path, rules_, ids_, local, node.disk, &stop_);
+        r.weight = weightOf(r.names);
     }
+    return r;
+}
+
+void PanelWalk::publish(WalkNode& node, Result&& r) {
+    node.disk = std::move(r.disk);
+    node.identity = std::move(r.identity);
+    node.listing = std::move(r.listing);
+    node.names = std::move(r.names);
+    node.weight = r.weight;
 }
 
 void PanelWalk::expandLocked(const WalkNodePtr& node) {
@@ -186,8 +243,13 @@ void PanelWalk::expandLocked(const WalkNodePtr& node) {
         c->key = node->key;
         c->key.push_back(place++);
         c->path = node->path + entryName(name);
-        if (isFolder)
+        if (!node->disk.isEmpty())
+            c->disk = node->disk + name;
+        if (isFolder) {
             c->path += platform::kSep;
+            if (!c->disk.isEmpty())
+                c->disk += platform::kSep;
+        }
         c->parent = node;
         return c;
     };
@@ -215,6 +277,10 @@ void PanelWalk::work() {
     struct Ended {
         ~Ended() { --g_liveWorkers; }
     } ended;
+    // What the user waits for is the scanner; on a busy computer the workers
+    // give way to it.
+    platform::lowerThisThreadsPriority();
+    NameIds::Local local;
     std::unique_lock lock(mutex_);
     for (;;) {
         workCv_.wait(lock, [&] { return stop_ || (!heap_.empty() && hasRoom()); });
@@ -226,8 +292,12 @@ void PanelWalk::work() {
         if (isDroppedLocked(*node) || !claim(*node))
             continue;
         lock.unlock();
-        compute(*node);
+        Result result = compute(*node, local);
         lock.lock();
+        // The scanner did it itself while this worker was held up.
+        if (node->state.load(std::memory_order_relaxed) == WalkNode::State::Done)
+            continue;
+        publish(*node, std::move(result));
         if (isDroppedLocked(*node)) {
             node->state.store(WalkNode::State::Done, std::memory_order_release);
             continue;
@@ -275,15 +345,27 @@ void PanelWalk::release(WalkNode& node) {
 WalkNode& PanelWalk::take(const WalkNodePtr& node) {
     // What a worker finished is there without the lock: it published the
     // node (result, expansion) with its state.
+    const auto done = [&] {
+        return node->state.load(std::memory_order_acquire) == WalkNode::State::Done;
+    };
     if (claim(*node)) {
-        compute(*node);
+        publish(*node, compute(*node, scannerLocal_));
         node->state.store(WalkNode::State::Done, std::memory_order_release);
-    } else if (node->state.load(std::memory_order_acquire) != WalkNode::State::Done) {
+    } else if (!done()) {
         std::unique_lock lock(mutex_);
         awaited_ = node.get();
-        doneCv_.wait(lock, [&] {
-            return node->state.load(std::memory_order_acquire) == WalkNode::State::Done;
-        });
+        // A worker the system holds up (a busy machine) would hold the
+        // scanner up as long: past a moment the scanner does the node
+        // itself, and whichever finishes first is taken.
+        if (!doneCv_.wait_for(lock, kTakeOver, done)) {
+            lock.unlock();
+            Result result = compute(*node, scannerLocal_);
+            lock.lock();
+            if (!done()) {
+                publish(*node, std::move(result));
+                node->state.store(WalkNode::State::Done, std::memory_order_release);
+            }
+        }
         awaited_ = nullptr;
     }
     if (node->held)

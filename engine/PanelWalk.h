@@ -4,11 +4,14 @@
 
 #include "platform/core/FileSystem.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -37,7 +40,7 @@ struct PanelNames {
     QString characters;
     QList<qsizetype> ends; // where each name ends in `characters`
     QList<bool> cut;
-    QList<size_t> hashes; // nameHash of each
+    QList<int> ids; // each name's number (NameIds)
     std::exception_ptr failure;
 
     qsizetype size() const { return ends.size(); }
@@ -45,12 +48,39 @@ struct PanelNames {
         const qsizetype from = i == 0 ? 0 : ends.at(i - 1);
         return QStringView(characters).sliced(from, ends.at(i) - from);
     }
-    void add(QStringView name, size_t hash, bool isCut) {
+    void add(QStringView name, int id, bool isCut) {
         characters += name;
         ends.append(characters.size());
         cut.append(isCut);
-        hashes.append(hash);
+        ids.append(id);
     }
+};
+
+// A number for each name the panels of one walk name, the same on every
+// thread, so that the scanner knows a name it has met by its number rather
+// than by looking its text up. Thread-safe.
+class NameIds {
+public:
+    // What one thread remembers of the numbers it asked for, so that a name
+    // it has met before takes no lock; and what its reader keeps per number.
+    struct Local {
+        QHash<QString, int> known;
+        QString key;                       // the name last asked for
+        std::vector<int> lastFile;         // per number: the file that last named it
+        std::vector<signed char> excluded; // per number: -1 not yet known
+        int file = 0;
+    };
+    // The number of `name`; afterwards local.key holds the name.
+    int idOf(QStringView name, Local& local);
+
+private:
+    static constexpr int kShards = 64;
+    struct Shard {
+        std::mutex mutex;
+        QHash<QString, int> ids;
+    };
+    std::array<Shard, kShards> shards_;
+    std::atomic<int> next_{0};
 };
 
 // A folder or a panel file of the walk. Its key orders it as the walk meets
@@ -61,6 +91,10 @@ struct WalkNode {
     bool isFolder = true;
     std::vector<quint32> key;
     QString path; // a folder's with its trailing separator
+    // The same in its spelling on disk, once known: what the workers list and
+    // open, so that no name on the way is looked up again. "" for a top
+    // folder until it is listed.
+    QString disk;
     std::shared_ptr<WalkNode> parent;
     std::atomic<State> state{State::Queued};
     bool held = false;     // a worker's result the scanner has not yet taken
@@ -92,7 +126,10 @@ struct WalkRules {
 
 // Reads the gauge names of one panel file, less those `rules` exclude. `stop`
 // ends the reading early (what it returns is then of no use). Thread-safe.
-PanelNames ReadPanelNames(const QString& panelPath, const WalkRules& rules,
+// `pathOnDisk`, when not "", is the file's path in its spelling on disk.
+// The names are numbered by `ids`, with the calling thread's `local`.
+PanelNames ReadPanelNames(const QString& panelPath, const WalkRules& rules, NameIds& ids,
+                          NameIds::Local& local, const QString& pathOnDisk = QString(),
                           const std::atomic<bool>* stop = nullptr);
 
 // The scanner's rules by upper-cased name: SOUND, MODEL and TEXTURE* folders
@@ -121,6 +158,10 @@ public:
     void drop(const WalkNodePtr& node);
 
     const WalkRules& rules() const { return rules_; }
+    // Reads a panel file on the scanner's thread, outside the walk's order.
+    PanelNames readHere(const QString& panelPath) {
+        return ReadPanelNames(panelPath, rules_, ids_, scannerLocal_);
+    }
 
     // The workers one per processor would give (at least 0), for `workers` <
     // 0; else `workers`.
@@ -140,7 +181,16 @@ private:
         }
     };
     void work();
-    void compute(WalkNode& node);
+    // What a node's work gives, kept apart until it is published.
+    struct Result {
+        QString disk, identity;
+        std::optional<platform::fs::Listing> listing;
+        PanelNames names;
+        qint64 weight = 0;
+    };
+    Result compute(const WalkNode& node, NameIds::Local& local);
+    static void publish(WalkNode& node, Result&& result);
+    static constexpr std::chrono::microseconds kTakeOver{1000};
     // Under the lock: makes nodes of a listed folder's subfolders and panels.
     void expandLocked(const WalkNodePtr& node);
     void dropLocked(WalkNode& node);
@@ -155,6 +205,8 @@ private:
     void release(WalkNode& node);
 
     WalkRules rules_;
+    NameIds ids_;
+    NameIds::Local scannerLocal_; // for what the scanner's thread reads itself
     std::mutex mutex_;
     std::condition_variable workCv_;    // workers wait for tasks and allowance
     std::condition_variable doneCv_;    // the scanner waits for a result

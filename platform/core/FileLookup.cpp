@@ -187,6 +187,17 @@ Listing::Listing(const QString& pattern, int mask) {
             return;
         }
     }
+    fill(folder, namePattern, mask);
+}
+
+Listing Listing::ofFolderOnDisk(const QString& folderOnDisk, int mask) {
+    detail::noteListing();
+    Listing out;
+    out.fill(withoutTrailingSep(folderOnDisk), QString(), mask);
+    return out;
+}
+
+void Listing::fill(const QString& folder, const QString& namePattern, int mask) {
     QList<os::RawEntry> raw;
     if (const int err = listCounted(folder, raw)) {
         error_ = err;

@@ -31,6 +31,10 @@ QString folderIdentity(const QString& path) {
     return os::folderIdentity(resolved);
 }
 
+QString folderIdentityOnDisk(const QString& pathOnDisk) {
+    return os::folderIdentity(withoutTrailingSep(pathOnDisk));
+}
+
 int attributes(const QString& path) {
     const QString resolved = existingOrThrow(path, QStringLiteral("Cannot read the attributes of"));
     os::Info info;

@@ -76,9 +76,14 @@ public:
     // `namePattern` (no folder part) and `mask` would give, without listing
     // the folder again.
     Listing filtered(const QString& namePattern, int mask) const;
+    // The whole of the folder at `folderOnDisk`, a path in its spelling on
+    // disk (as listings return names), listed as it is without looking its
+    // names up again: the same names as Listing(folder + separator, mask).
+    static Listing ofFolderOnDisk(const QString& folderOnDisk, int mask);
 
 private:
     Listing() = default;
+    void fill(const QString& folder, const QString& namePattern, int mask);
 
     QStringList names_;
     QList<bool> folders_;
@@ -127,6 +132,8 @@ struct FileIdentity {
 // Identity of the real folder at `path` (same for every path or link that
 // reaches it), or "" when it is no folder.
 QString folderIdentity(const QString& path);
+// The same for a path in its spelling on disk, not looked up again.
+QString folderIdentityOnDisk(const QString& pathOnDisk);
 
 // Attribute bits of an existing entry (attrDirectory for a folder; on Linux
 // attrReadOnly when the owner may not write). Throws when it is missing.
@@ -226,6 +233,10 @@ void createFolder(const QString& path);
 class TextReader {
 public:
     explicit TextReader(const QString& path);
+    // The file at `pathOnDisk`, a path in its spelling on disk (as listings
+    // return names), opened as it is without looking it up again; `path` is
+    // the one errors name.
+    TextReader(const QString& path, const QString& pathOnDisk);
     ~TextReader();
     TextReader(const TextReader&) = delete;
     TextReader& operator=(const TextReader&) = delete;

@@ -51,9 +51,32 @@ public:
     bool holdsPartOfASequence() const { return state.remainingChars > 0; }
 };
 
+// The buffers of the last reader a thread closed, for its next one: file
+// after file then reuses their memory rather than asking for it anew each
+// time. Only buffers of an ordinary size are kept.
+struct Spare {
+    QByteArray chunk;
+    QString buffer;
+};
+thread_local Spare t_spare;
+constexpr qsizetype kKeptBuffer = qsizetype(1) << 20;
+
 } // namespace
 
 struct TextReader::Impl {
+    Impl() : chunk(std::move(t_spare.chunk)), buffer(std::move(t_spare.buffer)) {
+        buffer.resize(0);
+    }
+    ~Impl() {
+        if (buffer.capacity() <= kKeptBuffer) {
+            t_spare.chunk = std::move(chunk);
+            t_spare.buffer = std::move(buffer);
+        }
+    }
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    QByteArray chunk;
     QString path;
     os::ReadFile file;
     Decoder decoder;
@@ -61,7 +84,6 @@ struct TextReader::Impl {
     qsizetype pos = 0;  // start of the next line in buffer
     qsizetype scan = 0; // where the search for the next line end goes on
     bool eof = false;
-    QByteArray chunk;
 
     [[noreturn]] void fail(int err) const {
         throw os::failure(err, QStringLiteral("Cannot read"), path);
@@ -99,10 +121,13 @@ struct TextReader::Impl {
     }
 };
 
-TextReader::TextReader(const QString& path) : d(std::make_unique<Impl>()) {
+TextReader::TextReader(const QString& path) : TextReader(path, resolvePath(path)) {}
+
+TextReader::TextReader(const QString& path, const QString& pathOnDisk)
+    : d(std::make_unique<Impl>()) {
     d->path = path;
     d->chunk.resize(kChunk);
-    const QString resolved = resolvePath(path);
+    const QString& resolved = pathOnDisk;
     if (resolved.isEmpty())
         d->fail(os::kNotFound);
     if (const int err = d->file.open(resolved))
