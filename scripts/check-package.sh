@@ -48,5 +48,8 @@ echo "== the packaged executable"
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/bin/brimstow" --version)
 echo "$out"
 [[ $out == "Brimstow $version" ]] || { echo "unexpected --version: $out" >&2; exit 1; }
-"$work/root/usr/bin/brimstow" --help | grep -q '^Usage: brimstow'
+# Read whole before grep: grep -q stops at its match, and the rest of the
+# help would meet a closed pipe (SIGPIPE, which pipefail takes as a failure).
+help=$("$work/root/usr/bin/brimstow" --help)
+grep -q '^Usage: brimstow' <<<"$help"
 echo "package checked: $deb"
