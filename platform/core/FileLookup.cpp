@@ -252,7 +252,7 @@ QString Listing::next() {
 }
 
 bool isNotThere(int error) {
-    return error == os::kNotFound || error == os::kNotFolder;
+    return error == errors::kNotFound || error == errors::kNotFolder || error == errors::kNoPath;
 }
 
 QString dirEntry(const QString& path, int mask) {

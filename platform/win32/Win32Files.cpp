@@ -102,7 +102,15 @@ unsigned long listFolder(const std::wstring& folder, std::vector<FileInfo>& entr
     const HANDLE find = FindFirstFileW(sysPath(withSep(folder) + L"*").c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) {
         const DWORD err = GetLastError();
-        return err == ERROR_FILE_NOT_FOUND ? 0 : err;
+        if (err == ERROR_FILE_NOT_FOUND)
+            return 0;
+        // A file where the folder would be is said as such, whatever the
+        // search made of "file\*" (systems differ: ERROR_DIRECTORY,
+        // ERROR_PATH_NOT_FOUND, ERROR_INVALID_NAME).
+        const DWORD attributes = GetFileAttributesW(sysPath(folder).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return ERROR_DIRECTORY;
+        return err;
     }
     do {
         const std::wstring name = data.cFileName;

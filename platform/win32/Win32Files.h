@@ -23,7 +23,8 @@ struct FileInfo {
 // search's wildcard characters (* ? < > ") gives ERROR_INVALID_NAME.
 unsigned long findEntry(const std::wstring& path, FileInfo& info);
 
-// Every entry of `folder` except "." and "..".
+// Every entry of `folder` except "." and "..". A file at `folder` gives
+// ERROR_DIRECTORY.
 unsigned long listFolder(const std::wstring& folder, std::vector<FileInfo>& entries);
 
 // attrReadOnly (1) sets the read-only bit alone; 0 clears every bit, as

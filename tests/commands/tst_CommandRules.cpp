@@ -191,7 +191,7 @@ void CommandRulesTest::editExclusionFileSaysWhatWentWrongAndGoesOn() {
     QVERIFY(!items.isEmpty());
     // Made a file only now: the Scan before it read its program folder.
     if (programFolderIsAFile) {
-        programFolder = sim.root() + "/program.exe";
+        programFolder = sim.root() + platform::kSep + "program.exe";
         QVERIFY(SimFixture::writeFile(programFolder, "MZ"));
         platform::setProgramFolderForTesting(programFolder);
     }

@@ -65,6 +65,7 @@ private Q_SLOTS:
 #endif
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray text = file.readAll();
+        file.close(); // Windows replaces no file that is open
         QVERIFY2(text.contains("[%General]") && text.contains("BackupDir="), text.constData());
 
         const QString other = QStringLiteral("/home/pilot/gauges backup");
