@@ -5,6 +5,7 @@
 #include "engine/GauModule.h"
 #include "platform/core/ErrorNumbers.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/NameRules.h"
 #include "platform/core/Paths.h"
 #include "platform/core/StopRequest.h"
 
@@ -64,11 +65,7 @@ QString installedAs(const QStringList& gaugeFolders, const QString& name) {
 }
 
 bool isSep(QChar c) {
-#ifdef _WIN32
-    return c == u'\\' || c == u'/';
-#else
-    return c == u'/';
-#endif
+    return platform::isSeparator(c);
 }
 
 // A single file name a gauge may be restored under: a name of its own
@@ -81,10 +78,8 @@ bool isGaugeFileName(const QString& name) {
     for (const QChar c : name) {
         if (c.unicode() == 0 || c == u'/' || c == u'\\')
             return false;
-#ifdef _WIN32
-        if (QStringLiteral("<>:\"|?*").contains(c))
+        if (platform::names::refusedInNames(c))
             return false;
-#endif
     }
     return true;
 }
@@ -122,11 +117,10 @@ bool splitGaugeFile(const QString& logged, QString& simulator, QString& gauges, 
 }
 
 qsizetype lastSep(QByteArrayView path) {
-#ifdef _WIN32
-    return std::max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
-#else
-    return path.lastIndexOf('/');
-#endif
+    for (qsizetype i = path.size() - 1; i >= 0; --i)
+        if (platform::isSeparator(QLatin1Char(path[i])))
+            return i;
+    return -1;
 }
 
 QString text(QByteArrayView bytes) {

@@ -34,6 +34,10 @@ QStringList foldersNamed(const QString& folder, const QString& upperName);
 // own; on Windows NAME.GAU.
 QString ofBackupCopy(const QString& gaugeName, const QString& source);
 
+// Whether this system's file names cannot hold `c` beyond "/" and NUL,
+// which none can: on Windows <>:"|?* and the backslash; on Linux nothing.
+bool refusedInNames(QChar c);
+
 // `path`, a file just written, as a message names it: on Linux its spelling
 // on disk (an older file of another case keeps its spelling when it is
 // replaced); on Windows upper-cased.

@@ -43,6 +43,11 @@ QString ofBackupCopy(const QString& gaugeName, const QString& source) {
     return namePart(source);
 }
 
+bool refusedInNames(QChar c) {
+    (void)c;
+    return false;
+}
+
 QString ofWrittenFile(const QString& path) {
     const QString written = fs::resolvePath(path);
     return displayPath(written.isEmpty() ? path : written);

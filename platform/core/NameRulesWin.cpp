@@ -25,6 +25,10 @@ QString ofBackupCopy(const QString& gaugeName, const QString& source) {
     return gaugeName + QStringLiteral(".GAU");
 }
 
+bool refusedInNames(QChar c) {
+    return QStringLiteral("<>:\"|?*\\").contains(c);
+}
+
 QString ofWrittenFile(const QString& path) {
     return upperCase(displayPath(path));
 }
