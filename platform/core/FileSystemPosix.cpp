@@ -11,6 +11,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -146,6 +147,58 @@ int openPlainFile(const QByteArray& path, int& fd, struct stat& st, bool asItIs 
     return err;
 }
 
+// Calls `name` with each entry of `dir` but its own and its parent entry,
+// then closes it. 0, or why the listing could not go on.
+int eachName(DIR* dir, const std::function<void(const dirent& entry)>& name) {
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(dir);
+        if (!e) {
+            const int err = errno;
+            ::closedir(dir);
+            return err;
+        }
+        const char* n = e->d_name;
+        if (!(n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))))
+            name(*e);
+    }
+}
+
+// A temporary file's name: ".bsw" and six letters or digits, hidden, so no
+// listing shows the file while it is written, and of the same short length
+// whatever it will replace.
+QByteArray temporaryName() {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray name = ".bsw";
+    for (int i = 0; i < 6; ++i)
+        name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
+    return name;
+}
+
+bool isTemporaryName(const char* name) {
+    if (std::strncmp(name, ".bsw", 4) != 0 || std::strlen(name) != 10)
+        return false;
+    for (int i = 4; i < 10; ++i)
+        if (!((name[i] >= 'a' && name[i] <= 'z') || (name[i] >= '0' && name[i] <= '9')))
+            return false;
+    return true;
+}
+
+// Creates a new temporary file in the folder `dirFd` (AT_FDCWD: `prefix`
+// names the folder), never through a link; its name goes to `name`.
+int createTemporary(int dirFd, const QByteArray& prefix, QByteArray& name, int& fd) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = prefix + temporaryName();
+        fd = ::openat(dirFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                      0666);
+        if (fd >= 0)
+            return 0;
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
+}
+
 } // namespace
 
 bool exactEntry(const QString& path, Info& info) {
@@ -164,21 +217,12 @@ int listFolder(const QString& folder, QList<RawEntry>& entries) {
     QByteArray prefix = dirPath;
     if (!prefix.endsWith('/'))
         prefix += '/';
-    for (;;) {
-        errno = 0;
-        const dirent* e = ::readdir(dir);
-        if (!e) {
-            const int err = errno;
-            ::closedir(dir);
-            return err;
-        }
-        const char* n = e->d_name;
-        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
-            continue;
+    return eachName(dir, [&](const dirent& e) {
+        const char* n = e.d_name;
         RawEntry entry;
         entry.name = fromNative(n, qsizetype(std::strlen(n)));
         entry.hidden = n[0] == '.';
-        switch (e->d_type) {
+        switch (e.d_type) {
         case DT_DIR:
             entry.isDir = true;
             break;
@@ -201,7 +245,7 @@ int listFolder(const QString& folder, QList<RawEntry>& entries) {
         }
         }
         entries.append(std::move(entry));
-    }
+    });
 }
 
 int info(const QString& path, Info& info) {
@@ -248,23 +292,13 @@ int NewFile::create(const QString& folder) {
     QByteArray dir = native(folder_);
     if (!dir.endsWith('/'))
         dir += '/';
-    // ".bsw" and six letters or digits: hidden, so no listing shows the file
-    // while it is written, and of the same short length whatever it replaces.
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray temp = dir + ".bsw";
-        for (int i = 0; i < 6; ++i)
-            temp += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
-        const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            handle_ = fd;
-            temp_ = fromNative(temp);
-            return 0;
-        }
-        if (errno != EEXIST)
-            return errno;
-    }
-    return EEXIST;
+    QByteArray temp;
+    int fd = -1;
+    if (const int err = createTemporary(AT_FDCWD, dir, temp, fd))
+        return err;
+    handle_ = fd;
+    temp_ = fromNative(temp);
+    return 0;
 }
 
 int NewFile::write(const char* data, qint64 size) {
@@ -433,71 +467,38 @@ int removeFile(const QString& path) {
     return ::unlink(native(path).constData()) == 0 ? 0 : errno;
 }
 
-namespace {
-// ".bsw" and six letters or digits, as NewFile::create makes them.
-bool isTemporaryName(const char* name) {
-    if (std::strncmp(name, ".bsw", 4) != 0 || std::strlen(name) != 10)
-        return false;
-    for (int i = 4; i < 10; ++i)
-        if (!((name[i] >= 'a' && name[i] <= 'z') || (name[i] >= '0' && name[i] <= '9')))
-            return false;
-    return true;
-}
-} // namespace
-
 int removeStaleTemporaries(const QString& folder, qint64 maxAgeSeconds, int& removed) {
     removed = 0;
-    const int dirFd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
+    DIR* dir = ::opendir(native(folder).constData());
+    if (!dir)
         return errno;
-    DIR* dir = ::fdopendir(dirFd);
-    if (!dir) {
-        const int err = errno;
-        ::close(dirFd);
-        return err;
-    }
+    const int dirFd = ::dirfd(dir);
     const time_t cutoff = ::time(nullptr) - static_cast<time_t>(maxAgeSeconds);
     int err = 0;
-    while (const dirent* e = ::readdir(dir)) {
-        if (!isTemporaryName(e->d_name))
-            continue;
+    const int listed = eachName(dir, [&](const dirent& e) {
+        const char* n = e.d_name;
         struct stat st;
-        if (::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-            st.st_mtim.tv_sec >= cutoff)
-            continue;
-        if (::unlinkat(dirFd, e->d_name, 0) == 0)
+        if (!isTemporaryName(n) || ::fstatat(dirFd, n, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode) || st.st_mtim.tv_sec >= cutoff)
+            return;
+        if (::unlinkat(dirFd, n, 0) == 0)
             ++removed;
         else
             err = errno;
-    }
-    ::closedir(dir);
-    return err;
+    });
+    return err != 0 ? err : listed;
 }
 
 int listAsTheyAre(const QString& folder, QList<EntryAsItIs>& entries, QList<bool>& hidden) {
-    const int dirFd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
+    DIR* dir = ::opendir(native(folder).constData());
+    if (!dir)
         return errno;
-    DIR* dir = ::fdopendir(dirFd);
-    if (!dir) {
-        const int err = errno;
-        ::close(dirFd);
-        return err;
-    }
-    for (;;) {
-        errno = 0;
-        const dirent* e = ::readdir(dir);
-        if (!e) {
-            const int err = errno;
-            ::closedir(dir);
-            return err;
-        }
-        const char* n = e->d_name;
-        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
-            continue;
+    const int dirFd = ::dirfd(dir);
+    return eachName(dir, [&](const dirent& e) {
+        const char* n = e.d_name;
         struct stat st;
         if (::fstatat(dirFd, n, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue; // gone since it was listed
+            return; // gone since it was listed
         EntryAsItIs entry;
         entry.name = fromNative(n, qsizetype(std::strlen(n)));
         entry.kind = S_ISREG(st.st_mode)   ? EntryAsItIs::File
@@ -511,7 +512,7 @@ int listAsTheyAre(const QString& folder, QList<EntryAsItIs>& entries, QList<bool
         }
         entries.append(std::move(entry));
         hidden.append(n[0] == '.');
-    }
+    });
 }
 
 int copyIntoFolderAsItIs(const QString& copy, const QString& base, const QString& folderName,
@@ -546,20 +547,9 @@ int copyIntoFolderAsItIs(const QString& copy, const QString& base, const QString
         ::close(in);
         return err;
     }
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     QByteArray temp;
     int out = -1;
-    for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
-        temp = ".bsw";
-        for (int i = 0; i < 6; ++i)
-            temp += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
-        out = ::openat(folderFd, temp.constData(),
-                       O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (out < 0 && errno != EEXIST)
-            break;
-    }
-    if (out < 0) {
-        err = errno;
+    if ((err = createTemporary(folderFd, QByteArray(), temp, out)) != 0) {
         ::close(in);
         ::close(folderFd);
         return err;

@@ -223,12 +223,25 @@ unsigned long fileIdentity(const std::wstring& path, FileIdentity& identity) {
 
 unsigned long copyReplacing(const std::wstring& source, const std::wstring& folder,
                             const std::wstring& name, long long failAfterBytes,
-                            unsigned long failError, bool replace, FileIdentity* sourceIdentity) {
+                            unsigned long failError, bool replace, FileIdentity* sourceIdentity,
+                            bool sourceAsItIs) {
     const std::wstring from = sysPath(source);
-    Handle in(CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                          FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    Handle in(CreateFileW(
+        from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+        FILE_FLAG_SEQUENTIAL_SCAN | (sourceAsItIs ? FILE_FLAG_OPEN_REPARSE_POINT : 0), nullptr));
     if (!in.valid())
         return GetLastError();
+    if (sourceAsItIs) {
+        // The entry itself: a link or junction is refused, never read.
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!GetFileInformationByHandle(in.get(), &info))
+            return GetLastError();
+        if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+            return kIsLink;
+        if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+            GetFileType(in.get()) != FILE_TYPE_DISK)
+            return ERROR_INVALID_PARAMETER;
+    }
     const std::wstring target = sysPath(withSep(folder) + name);
     // The temporary name is short and of its own (createTempFile): the
     // target's name with a suffix would pass the 255 characters a name can
@@ -305,56 +318,7 @@ unsigned long copyNoFollow(const std::wstring& source, const std::wstring& folde
         return kIsLink;
     if (!(folderAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return ERROR_DIRECTORY;
-    Handle in(CreateFileW(sysPath(source).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT,
-                          nullptr));
-    if (!in.valid())
-        return GetLastError();
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(in.get(), &info))
-        return GetLastError();
-    if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-        return kIsLink;
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-        GetFileType(in.get()) != FILE_TYPE_DISK)
-        return ERROR_INVALID_PARAMETER;
-    std::wstring temp;
-    std::intptr_t opened = -1;
-    if (const unsigned long err = createTempFile(folder, opened, temp))
-        return err;
-    Handle out(reinterpret_cast<HANDLE>(opened));
-    std::vector<char> buffer(1 << 16);
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(in.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
-            const DWORD err = GetLastError();
-            out.close();
-            DeleteFileW(temp.c_str());
-            return err;
-        }
-        if (got == 0)
-            break;
-        DWORD put = 0;
-        if (!WriteFile(out.get(), buffer.data(), got, &put, nullptr) || put != got) {
-            const DWORD err = GetLastError();
-            out.close();
-            DeleteFileW(temp.c_str());
-            return err ? err : ERROR_WRITE_FAULT;
-        }
-    }
-    unsigned long err = FlushFileBuffers(out.get()) ? 0 : GetLastError();
-    const unsigned long closeErr = out.close();
-    if (err == 0)
-        err = closeErr;
-    if (err == 0) {
-        SetFileAttributesW(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if (!MoveFileExW(temp.c_str(), sysPath(withSep(folder) + name).c_str(),
-                         MOVEFILE_WRITE_THROUGH))
-            err = GetLastError();
-    }
-    if (err != 0)
-        DeleteFileW(temp.c_str());
-    return err == ERROR_FILE_EXISTS ? ERROR_ALREADY_EXISTS : err;
+    return copyReplacing(source, folder, name, -1, 0, false, nullptr, true);
 }
 
 unsigned long removeFile(const std::wstring& path) {

@@ -59,10 +59,12 @@ unsigned long fileIdentity(const std::wstring& path, FileIdentity& identity);
 // once that many bytes are written (test seam). With `replace` false an
 // existing target is kept and the copy fails with ERROR_ALREADY_EXISTS.
 // `sourceIdentity` receives the identity of the file as it was read.
+// `sourceAsItIs`: the source is opened as itself, a reparse point refused
+// with kIsLink.
 unsigned long copyReplacing(const std::wstring& source, const std::wstring& folder,
                             const std::wstring& name, long long failAfterBytes,
                             unsigned long failError, bool replace = true,
-                            FileIdentity* sourceIdentity = nullptr);
+                            FileIdentity* sourceIdentity = nullptr, bool sourceAsItIs = false);
 
 // Copies the file `source` into folder\name without following a link:
 // `source` must be a file on disk that is no reparse point, `folder` a
