@@ -130,7 +130,6 @@ QString text(QByteArrayView bytes) {
 struct Logged {
     QString gaugeFile;
     qint64 bytes = -1;
-    bool deleted = false;
 };
 
 // A copy as the log is matched to it: its real folder's place among those
@@ -262,20 +261,19 @@ private:
             if (folder < 0)
                 return;
             const QString name = text(fields[4].sliced(cut + 1));
-            const bool toDelete = fields[1] == "to delete";
             for (const bool exact : {true, false}) {
                 const QString key = copyKey(folder, name, exact);
                 if (!wanted_.contains(key))
                     continue;
-                // The last line wins: a "deleted" line after its own "to
-                // delete" line confirms it; a later Clean made the copy anew.
+                // The last line wins: a later Clean made the copy anew. A "to
+                // delete" line without its "deleted" line names the gauge all
+                // the same; whether it went is told by looking (installed).
                 Logged& entry = logged_[key];
                 entry.gaugeFile = text(fields[2]);
                 bool ok = false;
                 entry.bytes = fields[3].toLongLong(&ok);
                 if (!ok)
                     entry.bytes = -1;
-                entry.deleted = !toDelete;
             }
         });
     }
@@ -297,7 +295,6 @@ private:
             if (found != logged_.constEnd() &&
                 splitGaugeFile(found->gaugeFile, simulator, gauges, file)) {
                 entry.loggedBytes = found->bytes;
-                entry.maybeDeleted = !found->deleted;
                 if (!sameInstallation(simulator)) {
                     entry.state = RestoreEntry::OtherInstallation;
                     entry.installation = simulator;

@@ -37,7 +37,6 @@ struct RestoreEntry {
     QString installation; // OtherInstallation: the simulator folder the log names
     QString installed;    // Installed: the gauge file there now
     qint64 loggedBytes = -1;
-    bool maybeDeleted = false; // logged "to delete" without its "deleted": may still be there
 };
 
 // "ready", "installed already", "from another installation: <folder>",

@@ -196,6 +196,11 @@ void RestoreCommandTest::putsCopiesBackWhereCleanFoundThem() {
             QCOMPARE(window->lstBackup->topLevelItem(1)->text(restoreForm::ColTarget),
                      sim.gauges() + "/Old_Radio.gau");
             QVERIFY(!window->lstBackup->topLevelItem(1)->text(restoreForm::ColDate).isEmpty());
+            // Sizes sort by their bytes, not by the text "0 Kb" they all show.
+            window->lstBackup->sortByColumn(restoreForm::ColSize, Qt::AscendingOrder);
+            QCOMPARE(listed(*window), QStringList({"Stray.gau", "Outside.GAU", "OLD_RADIO (2).GAU",
+                                                   "zz_nav.GAU", "Old_Radio.gau"}));
+            window->lstBackup->sortByColumn(restoreForm::ColCopy, Qt::AscendingOrder);
             QVERIFY(!window->cmdRestore->isEnabled());
             checkAll(*window);
             // Another installation's copy cannot be checked.
