@@ -18,7 +18,9 @@ namespace {
 
 // A file name holds at most 255 characters, ".GAU" included.
 constexpr qsizetype kLongestGaugeName = 255 - 4;
-constexpr int kMostWorkers = 16;
+// Past eight workers a Scan gains little more (the scanner itself is then
+// what it waits for), and each worker's own memory adds to the peak.
+constexpr int kMostWorkers = 8;
 
 std::atomic<int> g_liveWorkers{0};
 
@@ -57,9 +59,6 @@ QString entryName(const QString& name) {
 int NameIds::idOf(QStringView name, Local& local) {
     local.key.resize(name.size());
     std::copy(name.begin(), name.end(), local.key.begin());
-    const auto known = local.known.constFind(local.key);
-    if (known != local.known.constEnd())
-        return known.value();
     Shard& shard = shards_[qHash(local.key, size_t(0)) % kShards];
     int id;
     {
@@ -72,7 +71,6 @@ int NameIds::idOf(QStringView name, Local& local) {
             shard.ids.insert(local.key, id);
         }
     }
-    local.known.insert(local.key, id);
     if (local.lastFile.size() <= size_t(id)) {
         const size_t size = std::max(size_t(id) + 1, local.lastFile.size() * 2);
         local.lastFile.resize(size, 0);

@@ -61,10 +61,9 @@ struct PanelNames {
 // than by looking its text up. Thread-safe.
 class NameIds {
 public:
-    // What one thread remembers of the numbers it asked for, so that a name
-    // it has met before takes no lock; and what its reader keeps per number.
+    // What one thread's reader keeps per number. (A table of the numbers
+    // per thread would spare the locks, for the memory of one per thread.)
     struct Local {
-        QHash<QString, int> known;
         QString key;                       // the name last asked for
         std::vector<int> lastFile;         // per number: the file that last named it
         std::vector<signed char> excluded; // per number: -1 not yet known
@@ -74,7 +73,7 @@ public:
     int idOf(QStringView name, Local& local);
 
 private:
-    static constexpr int kShards = 64;
+    static constexpr int kShards = 128;
     struct Shard {
         std::mutex mutex;
         QHash<QString, int> ids;
@@ -169,10 +168,10 @@ public:
 
     // What the workers may hold that the scanner has not taken yet: so many
     // results and so many bytes. Beyond it they wait for the scanner.
-    static constexpr int kMostHeld = 256;
+    static constexpr int kMostHeld = 128;
     // Workers of every live walk, for tests.
     static int liveWorkersForTesting();
-    static constexpr qint64 kMostHeldBytes = qint64(16) << 20;
+    static constexpr qint64 kMostHeldBytes = qint64(4) << 20;
 
 private:
     struct Later {
