@@ -3,6 +3,7 @@
 #include "app/MainForm.h"
 #include "engine/GauModule.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/StopRequest.h"
 #include "platform/core/Yield.h"
 #include "platform/gui/Dialogs.h"
 
@@ -53,7 +54,11 @@ void CommandRunner::run(const std::function<void()>& command, const QString& hea
             heading);
     }
     form_.setCommandRunning(false);
-    if (platform::stopRequested()) {
+    // The window was closed meanwhile, or SIGINT or SIGTERM stopped a Clean
+    // or a Restore after its step in hand: the program ends now, as asked,
+    // once the user has seen how far the command got.
+    const bool signalled = platform::StopRequest::takeSignal() != 0;
+    if (platform::stopRequested() || signalled) {
         form_.close();
         QCoreApplication::quit();
     }

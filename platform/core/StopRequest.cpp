@@ -61,4 +61,8 @@ int StopRequest::signal() {
     return g_signal.load();
 }
 
+int StopRequest::takeSignal() {
+    return g_depth > 0 ? g_signal.load() : g_signal.exchange(0);
+}
+
 } // namespace platform

@@ -19,6 +19,8 @@ public:
     // The signal that asked (SIGINT, SIGTERM; on Windows the console event
     // number), 0 when none did.
     static int signal();
+    // signal(), and forgets it: what a front asks once a command is over.
+    static int takeSignal();
 };
 
 } // namespace platform

@@ -655,6 +655,8 @@ private Q_SLOTS:
                       gaugeLine(QStringLiteral("to delete"), QStringLiteral("Beta.gau"), backup),
                       gaugeLine(QStringLiteral("deleted"), QStringLiteral("Beta.gau"), backup),
                       QStringLiteral("stopped\t") + sim + QStringLiteral("\t2\t3")}));
+        // The signal asked the program to end: once the error is seen, it does.
+        QVERIFY(!form->isVisible());
         struct sigaction now {};
         QCOMPARE(::sigaction(signal, nullptr, &now), 0);
         QVERIFY(now.sa_handler == before.sa_handler);
