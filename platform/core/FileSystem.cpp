@@ -3,6 +3,7 @@
 
 #include "FileSystemOs.h"
 #include "Paths.h"
+#include "StopRequest.h"
 
 #include <QList>
 #include <QStringEncoder>
@@ -266,6 +267,8 @@ void createFolder(const QString& path) {
 }
 
 void writeTextFile(const QString& path, const QStringList& lines) {
+    // A signal waits until the file is whole or its temporary gone.
+    const StopRequest whole(StopRequest::PassOn);
     const QString what = QStringLiteral("Cannot write");
     Target target;
     if (const int err = locateTarget(path, target))

@@ -1,6 +1,7 @@
 #include "StopRequest.h"
 
 #include <atomic>
+#include <cstdlib>
 
 #ifdef _WIN32
 #include "platform/win32/Win32Console.h"
@@ -13,6 +14,7 @@ namespace {
 
 std::atomic<int> g_signal{0};
 int g_depth = 0; // StopRequests alive; only the GUI or the command's thread makes them
+StopRequest::Then g_then = StopRequest::Keep;
 
 void onSignal(int number) {
     g_signal.store(number);
@@ -24,9 +26,10 @@ struct sigaction g_oldInt, g_oldTerm;
 
 } // namespace
 
-StopRequest::StopRequest() {
+StopRequest::StopRequest(Then then) {
     if (g_depth++ > 0)
         return;
+    g_then = then;
     g_signal.store(0);
 #ifdef _WIN32
     win32::watchConsoleStop(true, onSignal);
@@ -47,9 +50,14 @@ StopRequest::~StopRequest() {
         return;
 #ifdef _WIN32
     win32::watchConsoleStop(false, nullptr);
+    // As the console's own handling of Ctrl+C ends a process.
+    if (g_then == PassOn && g_signal.load() != 0)
+        std::_Exit(static_cast<int>(0xC000013AU)); // STATUS_CONTROL_C_EXIT
 #else
     ::sigaction(SIGINT, &g_oldInt, nullptr);
     ::sigaction(SIGTERM, &g_oldTerm, nullptr);
+    if (g_then == PassOn && g_signal.load() != 0)
+        ::raise(g_signal.exchange(0));
 #endif
 }
 

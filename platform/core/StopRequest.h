@@ -9,8 +9,14 @@ namespace platform {
 
 class StopRequest {
 public:
-    StopRequest();  // takes the signals over (nests: the outermost one does)
-    ~StopRequest(); // gives them back as they were
+    // What the outermost StopRequest does with a signal that came while it
+    // lived: Keep it for the work to see (requested()), or PassOn, once the
+    // signals are given back, to the program's own handling, so that a
+    // short step (a file written whole) is only ever delayed by a signal.
+    enum Then { Keep, PassOn };
+    // Takes the signals over (nests: the outermost one does).
+    explicit StopRequest(Then then = Keep);
+    ~StopRequest(); // gives them back as they were, then passes one on if asked
     StopRequest(const StopRequest&) = delete;
     StopRequest& operator=(const StopRequest&) = delete;
 

@@ -12,8 +12,10 @@
 #include "engine/EngineState.h"
 #include "engine/GauModule.h"
 #include "engine/GaugeLine.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Registry.h"
+#include "platform/core/StopRequest.h"
 
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -321,6 +323,27 @@ private Q_SLOTS:
         QVERIFY2(outcome.kind == Outcome::Done && outcome.text.isEmpty(),
                  qPrintable(outcome.describe()));
         QVERIFY2(!kPeaksMeasureBrimstow || outcome.peakMb < 48, qPrintable(outcome.describe()));
+    }
+
+    // A signal while a file is written whole (the report) waits for it:
+    // the file is complete, no temporary is left, and then the signal ends
+    // the program as it would have.
+    void signalWhileAFileIsWrittenWaitsForIt() {
+        const QString report = tmp->path() + QStringLiteral("/REPORT.TXT");
+        const QStringList lines(20000, QStringLiteral("SOME_GAUGE [a panel file]"));
+        const Outcome outcome = child::run(
+            [&] {
+                const platform::StopRequest whole(platform::StopRequest::PassOn);
+                std::raise(SIGTERM);
+                platform::fs::writeTextFile(report, lines);
+                return QString();
+            },
+            60);
+        QVERIFY2(outcome.kind == Outcome::Crashed && outcome.text.startsWith("signal 15"),
+                 qPrintable(outcome.describe()));
+        QCOMPARE(tree::readFile(report).count("\r\n"), 20000);
+        QCOMPARE(QDir(tmp->path()).entryList(QDir::Hidden | QDir::Files),
+                 QStringList{QStringLiteral("REPORT.TXT")});
     }
 
     void bigPanelFile() {
