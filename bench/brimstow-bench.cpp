@@ -30,6 +30,7 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
 #include "platform/core/ReadAhead.h"
+#include "platform/core/TestHooks.h"
 #include "platform/gui/Dialogs.h"
 
 #include <QApplication>

@@ -4,6 +4,7 @@
 #include "engine/GauModule.h"
 #include "platform/core/Error.h"
 #include "platform/core/Paths.h"
+#include "platform/core/TestHooks.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -4,6 +4,7 @@
 #include "FileSystemOs.h"
 #include "Paths.h"
 #include "StopRequest.h"
+#include "TestHooks.h"
 
 #include <QList>
 #include <QStringEncoder>

@@ -341,15 +341,6 @@ qint64 folderListings();
 // the name it holds, and no shell sees them. 0, or the system's error number
 // (ENOENT: no such program on PATH).
 int startProgram(const QString& program, const QStringList& arguments);
-
-// Test seam: the system's own lookups of names in `folder` ignore letter case
-// from now on, as a FAT disk's do (a name that is not there exactly reaches
-// the entry of another case). "" ends it.
-void makeFolderCaseBlindForTesting(const QString& folder);
 #endif
-
-// Test seam: make the next copy fail after `bytes` bytes with `errnoValue`
-// (e.g. ENOSPC), to prove that a failing copy changes nothing.
-void injectCopyFailureForTesting(qint64 bytes, int errnoValue);
 
 } // namespace platform::fs

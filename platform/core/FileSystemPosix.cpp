@@ -3,6 +3,7 @@
 #include "CopyChunks.h"
 
 #include "FileSystem.h"
+#include "TestHooks.h"
 
 #include <QRandomGenerator>
 #include <algorithm>

@@ -3,6 +3,7 @@
 #include "Error.h"
 #include "ErrorNumbers.h"
 #include "FileSystem.h"
+#include "TestHooks.h"
 
 #include <QCoreApplication>
 #include <QDir>

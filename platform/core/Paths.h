@@ -24,7 +24,6 @@ QString programFolder();
 // Makes `folder` the program folder for the rest of the run (start-up's
 // choice, the command line's --program).
 void setProgramFolder(const QString& folder);
-void setProgramFolderForTesting(const QString& folder);
 // The executable's own folder when start-up chose another program folder
 // (the per-user data folder), "" otherwise: its sysgau.txt counts as well.
 // setProgramFolder clears it; start-up sets it after its choice.

@@ -1,4 +1,5 @@
 #include "Yield.h"
+#include "TestHooks.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

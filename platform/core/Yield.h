@@ -11,6 +11,5 @@ bool yieldToEventLoop();
 // window when the command has ended. It is never cleared in a run.
 void requestStop();
 bool stopRequested();
-void resetStopForTesting();
 
 } // namespace platform

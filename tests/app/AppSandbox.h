@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Paths.h"
+#include "platform/core/TestHooks.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>

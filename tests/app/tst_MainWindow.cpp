@@ -9,6 +9,7 @@
 #include "app/frmAbout.h"
 #include "commands/gui/CommandRunner.h"
 #include "engine/GauModule.h"
+#include "platform/core/TestHooks.h"
 #include "platform/core/Yield.h"
 #include "platform/gui/Dialogs.h"
 

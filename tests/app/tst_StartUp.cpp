@@ -5,6 +5,7 @@
 #include "app/MainForm.h"
 #include "engine/GauModule.h"
 #include "platform/core/Settings.h"
+#include "platform/core/TestHooks.h"
 #include "platform/gui/Dialogs.h"
 
 #include <QAction>

@@ -5,6 +5,7 @@
 #include "app/MainForm.h"
 #include "engine/GauModule.h"
 #include "platform/core/Paths.h"
+#include "platform/core/TestHooks.h"
 
 #include <QApplication>
 #include <QCheckBox>

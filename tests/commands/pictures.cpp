@@ -8,6 +8,7 @@
 #include "app/MainForm.h"
 #include "commands/gui/Commands.h"
 #include "platform/core/Paths.h"
+#include "platform/core/TestHooks.h"
 #include "platform/gui/Dialogs.h"
 
 #include <QApplication>

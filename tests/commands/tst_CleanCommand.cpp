@@ -1,6 +1,7 @@
 #include "CommandFixture.h"
 
 #include "platform/core/FileSystem.h"
+#include "platform/core/TestHooks.h"
 
 #include <QAction>
 #include <QCheckBox>

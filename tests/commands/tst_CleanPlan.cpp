@@ -5,6 +5,7 @@
 #include "commands/core/CleanPlan.h"
 #include "platform/core/Error.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/TestHooks.h"
 #include "tests/support/Recorder.h"
 #include "tests/support/TestFiles.h"
 

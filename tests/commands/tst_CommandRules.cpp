@@ -3,6 +3,7 @@
 #include "commands/gui/Commands.h"
 #include "engine/GauModule.h"
 #include "platform/core/Paths.h"
+#include "platform/core/TestHooks.h"
 #include "platform/gui/Editor.h"
 
 #include <QAction>

@@ -9,6 +9,7 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
 #include "platform/core/ReadAhead.h"
+#include "platform/core/TestHooks.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

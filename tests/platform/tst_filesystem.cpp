@@ -1,5 +1,6 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
+#include "platform/core/TestHooks.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>

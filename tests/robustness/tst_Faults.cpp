@@ -12,6 +12,7 @@
 #include "commands/gui/restoreForm.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
+#include "platform/core/TestHooks.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Editor.h"
 

@@ -16,6 +16,7 @@
 #include "platform/core/Paths.h"
 #include "platform/core/Registry.h"
 #include "platform/core/StopRequest.h"
+#include "platform/core/TestHooks.h"
 
 #include <QRandomGenerator>
 #include <QStandardPaths>

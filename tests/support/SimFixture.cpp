@@ -2,6 +2,7 @@
 
 #include "TestFiles.h"
 
+#include "platform/core/TestHooks.h"
 #include "platform/core/Yield.h"
 
 #include <QDir>
