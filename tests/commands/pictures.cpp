@@ -3,7 +3,8 @@
 // main window after a Scan in a light and in a dark palette, and
 // missing-gauges.png, the window a Find then opens. scripts/pictures.sh runs
 // it; by hand:
-//   QT_QPA_PLATFORM=offscreen brimstow_pictures <sample dir> <docs dir>
+//   QT_QPA_PLATFORM=offscreen brimstow_pictures <sample dir> <docs dir> [scan]
+// With "scan", only scan.png.
 // WINEPREFIX is set to the sample's prefix.
 #include "app/MainForm.h"
 #include "commands/gui/Commands.h"
@@ -84,8 +85,9 @@ bool picture(const QString& scanPng, const QString& missingPng = QString()) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <sample dir> <docs dir>\n", argv[0]);
+    const bool scanOnly = argc == 4 && QByteArray(argv[3]) == "scan";
+    if (argc != 3 && !scanOnly) {
+        std::fprintf(stderr, "usage: %s <sample dir> <docs dir> [scan]\n", argv[0]);
         return 2;
     }
     const QString sample = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
@@ -103,6 +105,8 @@ int main(int argc, char** argv) {
         return platform::ui::Answer::Ok;
     });
 
+    if (scanOnly)
+        return picture(docs + "/scan.png") && !boxShown ? 0 : 1;
     if (!picture(docs + "/scan.png", docs + "/missing-gauges.png") || boxShown)
         return 1;
     QApplication::setPalette(darkPalette());
