@@ -83,10 +83,15 @@ wine cmd /c "$exe clean < NUL" >/dev/null 2>&1 || status=$?
 # with spaces, never with a "[K" written as text.
 script -qec "wine '$exe' scan" /dev/null >"$work/console" 2>&1 || true
 if grep -aqP '(?<!\x1b)\[K' "$work/console"; then fail "scan on a console wrote [K as text"; fi
+# Whatever the console session started has ended before the next command.
+wineserver -w
 step "find, clean --dry-run, clean < NUL and the console progress as on Windows"
 
-run "$exe" clean --yes >"$work/clean" || fail "clean --yes: $(cat "$work/stderr")"
-[[ ! -e $sim/GAUGES/Old_Radio.gau && -f $sim/GAUGES/Cessna.gau ]] || fail "clean --yes: $(cat "$work/clean")"
+status=0
+run "$exe" clean --yes >"$work/clean" || status=$?
+[[ $status == 0 ]] || fail "clean --yes: status $status: $(cat "$work/clean" "$work/stderr")"
+[[ ! -e $sim/GAUGES/Old_Radio.gau && -f $sim/GAUGES/Cessna.gau ]] ||
+  fail "clean --yes: $(cat "$work/clean" "$work/stderr"; ls "$sim/GAUGES")"
 [[ -f $c/Brimstow/backup/OLD_RADIO.GAU ]] || fail "clean --yes made no backup OLD_RADIO.GAU: $(ls "$c/Brimstow/backup")"
 cmp -s "$c/Brimstow/backup/OLD_RADIO.GAU" <(head -c 50000 /dev/zero) || fail "the backup copy differs"
 grep -q OLD_RADIO "$c/Brimstow/CLEANLOG.TXT" || fail "CLEANLOG.TXT names no OLD_RADIO"

@@ -10,8 +10,10 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh --windows >&2
 BRIMSTOW_QT_MINGW=$(scripts/qt-mingw.sh | tail -n 1)
 export BRIMSTOW_QT_MINGW
-cmake --preset windows-package >&2
-cmake --build --preset windows-package >&2
+# The executable of the windows preset, the one its suites test (CI has just
+# built and run them), shipped without its debugging information.
+cmake --preset windows >&2
+cmake --build --preset windows --target brimstow >&2
 
 version=$(sed -n 's/^project(Brimstow VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 out=$PWD/build/windows-package
@@ -21,7 +23,7 @@ mkdir -p "$stage/platforms" "$stage/styles" "$stage/imageformats" "$stage/licenc
 
 qt=$BRIMSTOW_QT_MINGW
 gcc=$(ls -d /usr/lib/gcc/x86_64-w64-mingw32/*-posix | head -n 1)
-cp "$out/brimstow.exe" "$stage/"
+cp build/windows/brimstow.exe "$stage/"
 cp "$qt"/bin/Qt6{Core,Gui,Widgets}.dll "$stage/"
 cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
