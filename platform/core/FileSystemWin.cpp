@@ -120,8 +120,11 @@ int warmFile(const QString& path, qint64 most, qint64& bytes) {
     if (const int err = file.open(path))
         return err;
     // Windows has no advice to read ahead: the bytes are read and dropped.
+    // A buffer of the call's own: the read-ahead's threads call this, and
+    // the MinGW runtime can crash a thread on its way out while it destroys a
+    // thread_local object that owns memory.
     static constexpr qint64 kChunk = 1 << 16;
-    thread_local std::vector<char> buffer(kChunk);
+    std::vector<char> buffer(kChunk);
     while (bytes < most) {
         int err = 0;
         const qint64 n = file.read(buffer.data(), std::min(kChunk, most - bytes), err);

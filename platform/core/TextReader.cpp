@@ -6,6 +6,8 @@
 
 #include <QStringDecoder>
 #include <cerrno>
+#include <mutex>
+#include <vector>
 
 namespace platform::fs {
 
@@ -51,27 +53,58 @@ public:
     bool holdsPartOfASequence() const { return state.remainingChars > 0; }
 };
 
-// The buffers of the last reader a thread closed, for its next one: file
-// after file then reuses their memory rather than asking for it anew each
-// time. Only buffers of an ordinary size are kept.
+// The buffers of readers that closed, for the next ones: file after file
+// then reuses their memory rather than asking for it anew each time. Only
+// buffers of an ordinary size are kept, and no more than the readers that
+// run at once need. A shared shelf under a lock, not a thread_local one: the
+// MinGW runtime can crash a thread on its way out while it destroys a
+// thread_local object that owns memory, and a lock per file costs nothing
+// beside reading it.
 struct Spare {
     QByteArray chunk;
     QString buffer;
 };
-thread_local Spare t_spare;
 constexpr qsizetype kKeptBuffer = qsizetype(1) << 20;
+constexpr std::size_t kMostSpares = 32;
+
+class SpareShelf {
+public:
+    Spare take() {
+        std::lock_guard lock(mutex_);
+        if (spares_.empty())
+            return {};
+        Spare spare = std::move(spares_.back());
+        spares_.pop_back();
+        return spare;
+    }
+    void put(Spare&& spare) {
+        std::lock_guard lock(mutex_);
+        if (spares_.size() < kMostSpares)
+            spares_.push_back(std::move(spare));
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<Spare> spares_;
+};
+
+SpareShelf& spareShelf() {
+    static SpareShelf shelf;
+    return shelf;
+}
 
 } // namespace
 
 struct TextReader::Impl {
-    Impl() : chunk(std::move(t_spare.chunk)), buffer(std::move(t_spare.buffer)) {
+    Impl() {
+        Spare spare = spareShelf().take();
+        chunk = std::move(spare.chunk);
+        buffer = std::move(spare.buffer);
         buffer.resize(0);
     }
     ~Impl() {
-        if (buffer.capacity() <= kKeptBuffer) {
-            t_spare.chunk = std::move(chunk);
-            t_spare.buffer = std::move(buffer);
-        }
+        if (buffer.capacity() <= kKeptBuffer)
+            spareShelf().put(Spare{std::move(chunk), std::move(buffer)});
     }
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
