@@ -97,6 +97,35 @@ cmp -s "$c/Brimstow/backup/OLD_RADIO.GAU" <(head -c 50000 /dev/zero) || fail "th
 grep -q OLD_RADIO "$c/Brimstow/CLEANLOG.TXT" || fail "CLEANLOG.TXT names no OLD_RADIO"
 step "clean --yes backed up OLD_RADIO.GAU beside the portable copy and deleted it"
 
+# Restore on Windows: the copy goes back to the file its Clean took it from,
+# and a log line whose target climbs out of GAUGES is never used: that copy
+# is "not in the log", which --yes may put into GAUGES under its own name but
+# never where the line points.
+head -c 300 /dev/zero >"$c/Brimstow/backup/EVIL.GAU"
+printf '2026-12-24T15:05:09+01:00\tdeleted\tC:\\FS2002\\GAUGES\\..\\EVIL.GAU\t300\tC:\\Brimstow\\backup\\EVIL.GAU\r\n' \
+  >>"$c/Brimstow/CLEANLOG.TXT"
+run "$exe" restore --list --json >"$work/restore.json" || fail "restore --list --json: $(cat "$work/stderr")"
+python3 - "$work/restore.json" <<'PY' || fail "restore --list --json: $(cat "$work/restore.json")"
+import json, sys
+listing = json.load(open(sys.argv[1]))
+copies = {c["copy"]: c for c in listing["copies"]}
+radio = copies["C:\\Brimstow\\backup\\OLD_RADIO.GAU"]
+assert radio["state"] == "ready" and radio["bytes"] == 50000, radio
+assert radio["goes_to"].upper() == "C:\\FS2002\\GAUGES\\OLD_RADIO.GAU", radio
+evil = copies["C:\\Brimstow\\backup\\EVIL.GAU"]
+assert evil["state"] == "not-in-log", evil
+PY
+status=0
+run "$exe" restore --all --yes >"$work/restore" || status=$?
+[[ $status == 0 ]] || fail "restore --all --yes: status $status: $(cat "$work/restore" "$work/stderr")"
+[[ -f $sim/GAUGES/Old_Radio.gau || -f $sim/GAUGES/OLD_RADIO.GAU ]] ||
+  fail "restore put no OLD_RADIO back: $(cat "$work/restore"; ls "$sim/GAUGES")"
+cmp -s "$(ls "$sim"/GAUGES/* | grep -i '/old_radio.gau$')" <(head -c 50000 /dev/zero) ||
+  fail "the restored gauge differs from its copy"
+[[ ! -e $sim/EVIL.GAU ]] || fail "restore used a log line that climbs out of GAUGES"
+grep -q $'\trestored\t' "$c/Brimstow/CLEANLOG.TXT" || fail "CLEANLOG.TXT has no restored line"
+step "restore put OLD_RADIO back where its Clean found it, and no copy where a climbing log line points"
+
 # A display no one else uses: Xvfb picks a free number. Wine's desktop
 # process keeps the display it started with: start the session afresh.
 wineserver -k 2>/dev/null || true
