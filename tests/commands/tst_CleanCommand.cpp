@@ -40,6 +40,16 @@ void makeInstallation(SimFixture& sim, bool readOnly) {
            form.cmdClean->isEnabled();
 }
 
+// The name the backup copy of the gauge file `file` takes: on Windows the
+// gauge's own NAME.GAU, elsewhere the file's name as it is on disk.
+QString copyName(const QString& file) {
+#ifdef Q_OS_WIN
+    return file.left(file.lastIndexOf(u'.')).toUpper() + ".GAU";
+#else
+    return file;
+#endif
+}
+
 const QStringList kAllGauges{"Cessna.gau", "Keep.gau", "Old_Radio.gau", "zz_nav.GAU"};
 
 } // namespace
@@ -81,9 +91,10 @@ void CleanCommandTest::backsUpThenDeletesCheckedGauges() {
     SimFixture sim;
     makeInstallation(sim, readOnly);
     if (olderCopy)
-        QVERIFY(SimFixture::writeFile(sim.backup() + "/old_radio.gau", "an older copy"));
-    const QByteArray radio = SimFixture::readFile(sim.gauges() + "/Old_Radio.gau");
-    const QByteArray nav = SimFixture::readFile(sim.gauges() + "/zz_nav.GAU");
+        QVERIFY(SimFixture::writeFile(sim.backup() + platform::kSep + "old_radio.gau",
+                                      "an older copy"));
+    const QByteArray radio = SimFixture::readFile(sim.gauges() + platform::kSep + "Old_Radio.gau");
+    const QByteArray nav = SimFixture::readFile(sim.gauges() + platform::kSep + "zz_nav.GAU");
     Seam seam;
     TestForm form;
     QCOMPARE(form.cPathBackup, sim.backup());
@@ -122,16 +133,22 @@ void CleanCommandTest::backsUpThenDeletesCheckedGauges() {
 
     QCOMPARE(SimFixture::names(sim.gauges()), QStringList({"Cessna.gau", "Keep.gau"}));
     if (backup) {
-        // Copies keep the gauge file's own name. An older copy whose name
-        // differs only in case is another file, and is left alone.
-        QStringList copies{"Old_Radio.gau", "zz_nav.GAU"};
-        if (olderCopy)
+        // An older copy whose name differs only in case is left alone: on
+        // Linux it is another file, on Windows the new copy is a version.
+        QStringList copies{copyName("Old_Radio.gau"), copyName("zz_nav.GAU")};
+        if (olderCopy) {
+#ifdef Q_OS_WIN
+            copies = QStringList{"OLD_RADIO (2).GAU", "ZZ_NAV.GAU", "old_radio.gau"};
+#else
             copies.insert(1, "old_radio.gau");
+#endif
+        }
         QCOMPARE(SimFixture::names(sim.backup()), copies);
-        QCOMPARE(SimFixture::readFile(sim.backup() + "/" + copies.first()), radio);
-        QCOMPARE(SimFixture::readFile(sim.backup() + "/zz_nav.GAU"), nav);
+        QCOMPARE(SimFixture::readFile(sim.backup() + platform::kSep + copies.first()), radio);
+        QCOMPARE(SimFixture::readFile(sim.backup() + platform::kSep + "zz_nav.GAU"), nav);
         if (olderCopy)
-            QCOMPARE(SimFixture::readFile(sim.backup() + "/old_radio.gau"), "an older copy");
+            QCOMPARE(SimFixture::readFile(sim.backup() + platform::kSep + "old_radio.gau"),
+                     "an older copy");
     } else {
         QCOMPARE(SimFixture::names(sim.backup()), QStringList());
     }
@@ -196,9 +213,13 @@ void CleanCommandTest::menuCleanFollowsTheButton() {
 void CleanCommandTest::failureBeforeDeletingLeavesEveryGauge_data() {
     QTest::addColumn<QString>("failure");
     QTest::newRow("GAUGES chosen as backup folder") << "gauges";
-    QTest::newRow("GAUGES reached through a link") << "link";
     QTest::newRow("backup folder missing") << "missing";
+#ifdef Q_OS_UNIX
+    // A link to a folder is a shortcut file on Windows, and a folder's
+    // read-only attribute there does not stop writes into it.
+    QTest::newRow("GAUGES reached through a link") << "link";
     QTest::newRow("backup folder not writable") << "read-only";
+#endif
     QTest::newRow("copy fails part-way") << "inject";
     QTest::newRow("second copy fails") << "second";
 }
@@ -211,7 +232,8 @@ void CleanCommandTest::failureBeforeDeletingLeavesEveryGauge() {
 #endif
     SimFixture sim;
     makeInstallation(sim, false);
-    QVERIFY(SimFixture::writeFile(sim.backup() + "/Old_Radio.gau", "an older copy"));
+    QVERIFY(
+        SimFixture::writeFile(sim.backup() + platform::kSep + "Old_Radio.gau", "an older copy"));
     Seam seam;
     TestForm form;
     QVERIFY(scanAndUncheckKeep(form, sim));
@@ -219,16 +241,16 @@ void CleanCommandTest::failureBeforeDeletingLeavesEveryGauge() {
     if (failure == "gauges") {
         form.cPathBackup = sim.gauges();
     } else if (failure == "link") {
-        QVERIFY(QFile::link(sim.gauges(), sim.program() + "/gauges-link"));
-        form.cPathBackup = sim.program() + "/gauges-link";
+        QVERIFY(QFile::link(sim.gauges(), sim.program() + platform::kSep + "gauges-link"));
+        form.cPathBackup = sim.program() + platform::kSep + "gauges-link";
     } else if (failure == "missing") {
-        form.cPathBackup = sim.program() + "/nowhere";
+        form.cPathBackup = sim.program() + platform::kSep + "nowhere";
     } else if (failure == "read-only") {
         QFile::setPermissions(sim.backup(), QFile::ReadOwner | QFile::ExeOwner);
     } else if (failure == "inject") {
         platform::fs::injectCopyFailureForTesting(100, ENOSPC);
     } else if (failure == "second") {
-        QVERIFY(QDir().mkdir(sim.backup() + "/zz_nav.GAU"));
+        QVERIFY(QDir().mkdir(sim.backup() + platform::kSep + "zz_nav.GAU"));
     }
 
     form.cmdClean->click();
@@ -249,12 +271,16 @@ void CleanCommandTest::failureBeforeDeletingLeavesEveryGauge() {
     if (failure == "gauges" || failure == "link")
         QVERIFY(form.msgs.filter("Saving gauge").isEmpty());
     if (failure != "second") // a failed copy keeps the older one whole
-        QCOMPARE(SimFixture::readFile(sim.backup() + "/Old_Radio.gau"), "an older copy");
+        QCOMPARE(SimFixture::readFile(sim.backup() + platform::kSep + "Old_Radio.gau"),
+                 "an older copy");
 }
 
 // Twins (two files whose names differ only in case) are two items, each
 // measured, copied and deleted as its own file.
 void CleanCommandTest::twinsAreTwoFilesOfTheirOwn() {
+#ifndef Q_OS_UNIX
+    QSKIP("names that differ only in case are one file on Windows");
+#endif
     SimFixture sim;
     sim.gauge("DUP.GAU", 10);
     sim.gauge("dup.gau", 2000);
@@ -271,8 +297,9 @@ void CleanCommandTest::twinsAreTwoFilesOfTheirOwn() {
     QCOMPARE(SimFixture::names(sim.gauges()), QStringList());
     // Each twin has a copy of its own under its own name.
     QCOMPARE(SimFixture::names(sim.backup()), QStringList({"DUP.GAU", "dup.gau"}));
-    QCOMPARE(SimFixture::readFile(sim.backup() + "/DUP.GAU"), QByteArray(10, 'D'));
-    QCOMPARE(SimFixture::readFile(sim.backup() + "/dup.gau"), QByteArray(2000, 'd'));
+    QCOMPARE(SimFixture::readFile(sim.backup() + platform::kSep + "DUP.GAU"), QByteArray(10, 'D'));
+    QCOMPARE(SimFixture::readFile(sim.backup() + platform::kSep + "dup.gau"),
+             QByteArray(2000, 'd'));
 }
 
 void CleanCommandTest::logsWhatEachCleanDeleted_data() {
@@ -289,7 +316,7 @@ void CleanCommandTest::logsWhatEachCleanDeleted() {
     QFETCH(bool, failSecond);
     SimFixture sim;
     makeInstallation(sim, false);
-    const QString logPath = sim.program() + "/CLEANLOG.TXT";
+    const QString logPath = sim.program() + platform::kSep + "CLEANLOG.TXT";
     // Torn: an earlier run ended in the middle of its line.
     QVERIFY(SimFixture::writeFile(logPath, "an older line"));
     Seam seam;
@@ -301,8 +328,8 @@ void CleanCommandTest::logsWhatEachCleanDeleted() {
         // A folder in the file's place: the delete fails after the first.
         form.atMsg = [&](const QString& text) {
             if (text == "Deleting gauge ZZ_NAV") {
-                QVERIFY(QFile::remove(sim.gauges() + "/zz_nav.GAU"));
-                QVERIFY(QDir().mkdir(sim.gauges() + "/zz_nav.GAU"));
+                QVERIFY(QFile::remove(sim.gauges() + platform::kSep + "zz_nav.GAU"));
+                QVERIFY(QDir().mkdir(sim.gauges() + platform::kSep + "zz_nav.GAU"));
             }
         };
     }
@@ -340,10 +367,12 @@ void CleanCommandTest::logsWhatEachCleanDeleted() {
         lines[i].remove(time);
     }
     const QString backupText = backup ? sim.backup() : "no backup";
-    const QString radio = sim.gauges() + "/Old_Radio.gau\t50000\t" +
-                          (backup ? sim.backup() + "/Old_Radio.gau" : backupText);
+    const QString radio =
+        sim.gauges() + platform::kSep + "Old_Radio.gau\t50000\t" +
+        (backup ? sim.backup() + platform::kSep + copyName("Old_Radio.gau") : backupText);
     const QString nav =
-        sim.gauges() + "/zz_nav.GAU\t3000\t" + (backup ? sim.backup() + "/zz_nav.GAU" : backupText);
+        sim.gauges() + platform::kSep + "zz_nav.GAU\t3000\t" +
+        (backup ? sim.backup() + platform::kSep + copyName("zz_nav.GAU") : backupText);
     // Each file is named before it is touched and again once it is gone.
     QStringList expected{"an older line", "clean\t" + sim.fs2002() + "\t" + backupText,
                          "to delete\t" + radio, "deleted\t" + radio};
@@ -357,7 +386,7 @@ void CleanCommandTest::logsWhatEachCleanDeleted() {
 void CleanCommandTest::logThatCannotBeOpenedStopsCleanBeforeItStarts() {
     SimFixture sim;
     makeInstallation(sim, false);
-    QVERIFY(QDir().mkdir(sim.program() + "/cleanlog.txt"));
+    QVERIFY(QDir().mkdir(sim.program() + platform::kSep + "cleanlog.txt"));
     Seam seam;
     TestForm form;
     QVERIFY(scanAndUncheckKeep(form, sim));
@@ -366,7 +395,7 @@ void CleanCommandTest::logThatCannotBeOpenedStopsCleanBeforeItStarts() {
     form.cmdClean->click();
 
     QVERIFY(seam.fatalShown());
-    QVERIFY2(seam.texts().last().contains(sim.program() + "/CLEANLOG.TXT"),
+    QVERIFY2(seam.texts().last().contains(sim.program() + platform::kSep + "CLEANLOG.TXT"),
              qPrintable(seam.texts().last()));
     QCOMPARE(SimFixture::names(sim.gauges()), kAllGauges);
     QCOMPARE(SimFixture::names(sim.backup()), QStringList());
@@ -439,7 +468,8 @@ void CleanCommandTest::warnsBeforeDeletingGaugesPanelsUse() {
         for (const QString& name : more)
             left << name + ".gau";
         QCOMPARE(SimFixture::names(sim.gauges()), left);
-        QCOMPARE(SimFixture::names(sim.backup()), QStringList({"Old_Radio.gau", "zz_nav.GAU"}));
+        QCOMPARE(SimFixture::names(sim.backup()),
+                 QStringList({copyName("Old_Radio.gau"), copyName("zz_nav.GAU")}));
     } else {
         QCOMPARE(seam.texts().mid(1), QStringList({"Are you sure?", "Operation complete"}));
         QCOMPARE(SimFixture::names(sim.gauges()), QStringList{"Keep.gau"});
@@ -447,6 +477,9 @@ void CleanCommandTest::warnsBeforeDeletingGaugesPanelsUse() {
 }
 
 void CleanCommandTest::warningNamesEachTwinsOwnFile() {
+#ifndef Q_OS_UNIX
+    QSKIP("names that differ only in case are one file on Windows");
+#endif
     SimFixture sim;
     sim.panel("C172/panel/panel.cfg", {"Twin", "Solo"});
     sim.gauge("Twin.gau", 10);

@@ -4,7 +4,9 @@
 
 #include "commands/core/CleanPlan.h"
 #include "platform/core/Error.h"
+#include "platform/core/ErrorNumbers.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/Paths.h"
 #include "platform/core/TestHooks.h"
 #include "tests/support/Recorder.h"
 #include "tests/support/TestFiles.h"
@@ -14,6 +16,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <filesystem>
 #include <optional>
 #include <sys/stat.h>
 #include <utime.h>
@@ -30,7 +33,7 @@ void makeOld(const QString& path) {
 }
 
 QString simulator(const SimFixture& sim) {
-    return sim.fs2002() + "/";
+    return sim.fs2002() + platform::kSep;
 }
 
 // Plans and runs a Clean of the gauges `names` (each the name's file in
@@ -61,8 +64,10 @@ private Q_SLOTS:
     void aGaugeChangedAfterItsCopyStays();
     void olderCopiesAreNeverReplacedByOtherBytes_data();
     void olderCopiesAreNeverReplacedByOtherBytes();
+#ifdef Q_OS_UNIX // names that differ only in case are one file on Windows
     void twinsInOneClean_data();
     void twinsInOneClean();
+#endif
 };
 
 void CleanPlanTest::aGaugeChangedAfterItsCopyStays_data() {
@@ -85,10 +90,11 @@ void CleanPlanTest::aGaugeChangedAfterItsCopyStays() {
     QFETCH(bool, stays);
     SimFixture sim;
     for (const char* name : {"A.GAU", "B.GAU", "C.GAU"}) {
-        QVERIFY(SimFixture::writeFile(sim.gauges() + "/" + name, QByteArray(name) + " v1"));
-        makeOld(sim.gauges() + "/" + name);
+        QVERIFY(
+            SimFixture::writeFile(sim.gauges() + platform::kSep + name, QByteArray(name) + " v1"));
+        makeOld(sim.gauges() + platform::kSep + name);
     }
-    const QString b = sim.gauges() + "/B.GAU";
+    const QString b = sim.gauges() + platform::kSep + "B.GAU";
     const QString error = clean(sim, {"A", "B", "C"}, backup, [&] {
         if (change == "rewrite") {
             QVERIFY(SimFixture::writeFile(b, "B.GAU v2"));
@@ -98,18 +104,21 @@ void CleanPlanTest::aGaugeChangedAfterItsCopyStays() {
             file.write(" and more");
         } else if (change == "replace") {
             QVERIFY(SimFixture::writeFile(b + ".new", "B.GAU v1"));
-            QVERIFY(::rename(QFile::encodeName(b + ".new").constData(),
-                             QFile::encodeName(b).constData()) == 0);
+            std::error_code failed;
+            std::filesystem::rename((b + ".new").toStdU16String(), b.toStdU16String(), failed);
+            QVERIFY2(!failed, failed.message().c_str());
         }
     });
-    QVERIFY(!SimFixture::exists(sim.gauges() + "/A.GAU"));
+    QVERIFY(!SimFixture::exists(sim.gauges() + platform::kSep + "A.GAU"));
     if (stays) {
-        QVERIFY2(error.startsWith(QString::number(ECANCELED) + ": Cannot delete " + b +
-                                  ": The file changed after its backup copy was made"),
+        QVERIFY2(error.startsWith(QString::number(platform::errors::kChanged) + ": Cannot delete " +
+                                  b + ": The file changed after its backup copy was made"),
                  qPrintable(error));
         QVERIFY(SimFixture::exists(b));
-        QCOMPARE(SimFixture::readFile(sim.gauges() + "/C.GAU"), QByteArray("C.GAU v1"));
-        QCOMPARE(SimFixture::readFile(sim.backup() + "/B.GAU"), QByteArray("B.GAU v1"));
+        QCOMPARE(SimFixture::readFile(sim.gauges() + platform::kSep + "C.GAU"),
+                 QByteArray("C.GAU v1"));
+        QCOMPARE(SimFixture::readFile(sim.backup() + platform::kSep + "B.GAU"),
+                 QByteArray("B.GAU v1"));
     } else {
         QCOMPARE(error, QString());
         QCOMPARE(SimFixture::names(sim.gauges()), QStringList());
@@ -133,7 +142,11 @@ void CleanPlanTest::olderCopiesAreNeverReplacedByOtherBytes_data() {
         << QStringList{"A (2).GAU=new", "A.GAU=old"} << "";
     QTest::newRow("other bytes in another case: another file")
         << QStringList{"a.gau=old"} << QStringList{"A.GAU=new"}
+#ifdef Q_OS_WIN // where an older copy of another case holds the name
+        << QStringList{"A (2).GAU=new", "a.gau=old"} << "";
+#else
         << QStringList{"A.GAU=new", "a.gau=old"} << "";
+#endif
     QTest::newRow("the second copy taken too, in another case")
         << QStringList{"A.GAU=old", "a (2).gau=older"} << QStringList{"A.GAU=new"}
         << QStringList{"A (3).GAU=new", "A.GAU=old", "a (2).gau=older"} << "";
@@ -145,7 +158,12 @@ void CleanPlanTest::olderCopiesAreNeverReplacedByOtherBytes_data() {
         << QStringList{longName + ".GAU=same"} << "";
     QTest::newRow("a second copy's name would be too long")
         << QStringList{longName + ".GAU=old"} << QStringList{"B.GAU=b", longName + ".GAU=new"}
-        << QStringList{longName + ".GAU=old"} << "File name too long";
+        << QStringList{longName + ".GAU=old"}
+#ifdef Q_OS_WIN
+        << "File name is too long";
+#else
+        << "File name too long";
+#endif
 }
 
 // A copy never replaces one of other bytes, so every copy an earlier Clean
@@ -159,7 +177,8 @@ void CleanPlanTest::olderCopiesAreNeverReplacedByOtherBytes() {
     auto write = [](const QString& folder, const QStringList& files) {
         for (const QString& file : files) {
             const qsizetype eq = file.indexOf(u'=');
-            QVERIFY(SimFixture::writeFile(folder + "/" + file.left(eq), file.mid(eq + 1).toUtf8()));
+            QVERIFY(SimFixture::writeFile(folder + platform::kSep + file.left(eq),
+                                          file.mid(eq + 1).toUtf8()));
         }
     };
     write(sim.backup(), older);
@@ -173,13 +192,16 @@ void CleanPlanTest::olderCopiesAreNeverReplacedByOtherBytes() {
     QStringList got;
     for (const QString& name : SimFixture::names(sim.backup()))
         if (name.endsWith(".GAU", Qt::CaseInsensitive))
-            got << name + "=" + QString::fromUtf8(SimFixture::readFile(sim.backup() + "/" + name));
+            got << name + "=" +
+                       QString::fromUtf8(
+                           SimFixture::readFile(sim.backup() + platform::kSep + name));
     std::sort(got.begin(), got.end());
     QCOMPARE(got, after);
     // A Clean that fails does so before anything is deleted.
     QCOMPARE(SimFixture::names(sim.gauges()).size(), error.isEmpty() ? 0 : gauges.size());
 }
 
+#ifdef Q_OS_UNIX
 void CleanPlanTest::twinsInOneClean_data() {
     QTest::addColumn<bool>("caseBlind");     // the backup folder ignores case, as a FAT disk
     QTest::addColumn<QStringList>("older");  // "NAME=bytes" in the backup folder
@@ -217,14 +239,14 @@ void CleanPlanTest::twinsInOneClean() {
     QVERIFY(QDir().mkpath(sim.backup()));
     for (const QString& file : older) {
         const qsizetype eq = file.indexOf(u'=');
-        QVERIFY(
-            SimFixture::writeFile(sim.backup() + "/" + file.left(eq), file.mid(eq + 1).toUtf8()));
+        QVERIFY(SimFixture::writeFile(sim.backup() + platform::kSep + file.left(eq),
+                                      file.mid(eq + 1).toUtf8()));
     }
     QList<commands::CheckedGauge> checked;
     QHash<QString, QByteArray> bytesOf;
     for (const QString& file : gauges) {
         const qsizetype eq = file.indexOf(u'=');
-        const QString path = sim.fs2002() + "/" + file.left(eq);
+        const QString path = sim.fs2002() + platform::kSep + file.left(eq);
         QVERIFY(QDir().mkpath(path.left(path.lastIndexOf(u'/'))));
         QVERIFY(SimFixture::writeFile(path, file.mid(eq + 1).toUtf8()));
         checked.append({"TWIN", path});
@@ -247,13 +269,16 @@ void CleanPlanTest::twinsInOneClean() {
     QStringList got;
     for (const QString& name : SimFixture::names(sim.backup()))
         if (name.endsWith(".GAU", Qt::CaseInsensitive))
-            got << name + "=" + QString::fromUtf8(SimFixture::readFile(sim.backup() + "/" + name));
+            got << name + "=" +
+                       QString::fromUtf8(
+                           SimFixture::readFile(sim.backup() + platform::kSep + name));
     std::sort(got.begin(), got.end());
     QCOMPARE(got, after);
     for (const QString& path : bytesOf.keys())
         QVERIFY2(!SimFixture::exists(path), qPrintable(path));
     int logged = 0;
-    const QString log = QString::fromUtf8(SimFixture::readFile(sim.program() + "/CLEANLOG.TXT"));
+    const QString log =
+        QString::fromUtf8(SimFixture::readFile(sim.program() + platform::kSep + "CLEANLOG.TXT"));
     for (const QString& line : log.split("\r\n")) {
         const QStringList fields = line.split(u'\t');
         if (fields.size() != 5 || fields[1] != "deleted")
@@ -266,6 +291,7 @@ void CleanPlanTest::twinsInOneClean() {
     }
     QCOMPARE(logged, 2);
 }
+#endif
 
 QTEST_GUILESS_MAIN(CleanPlanTest)
 #include "tst_CleanPlan.moc"
