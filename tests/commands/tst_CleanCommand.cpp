@@ -40,16 +40,6 @@ void makeInstallation(SimFixture& sim, bool readOnly) {
            form.cmdClean->isEnabled();
 }
 
-// The name the backup copy of the gauge file `file` takes: on Windows the
-// gauge's own NAME.GAU, elsewhere the file's name as it is on disk.
-QString copyName(const QString& file) {
-#ifdef Q_OS_WIN
-    return file.left(file.lastIndexOf(u'.')).toUpper() + ".GAU";
-#else
-    return file;
-#endif
-}
-
 const QStringList kAllGauges{"Cessna.gau", "Keep.gau", "Old_Radio.gau", "zz_nav.GAU"};
 
 } // namespace

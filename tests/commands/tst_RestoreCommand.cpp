@@ -19,9 +19,11 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#ifdef Q_OS_UNIX
 #include <dirent.h>
 #include <ftw.h>
 #include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -48,7 +50,8 @@ QStringList states(const restoreForm& window) {
 // The log's lines of one kind, without their time.
 QStringList logLines(const SimFixture& sim, const QString& kind) {
     QStringList lines;
-    const QString text = QString::fromUtf8(SimFixture::readFile(sim.program() + "/CLEANLOG.TXT"));
+    const QString text =
+        QString::fromUtf8(SimFixture::readFile(sim.program() + platform::kSep + "CLEANLOG.TXT"));
     for (const QString& line : text.split("\r\n")) {
         QStringList fields = line.split('\t');
         if (fields.size() > 1 && fields[1] == kind)
@@ -58,12 +61,13 @@ QStringList logLines(const SimFixture& sim, const QString& kind) {
 }
 
 void appendToLog(const SimFixture& sim, const QString& line) {
-    QFile file(sim.program() + "/CLEANLOG.TXT");
+    QFile file(sim.program() + platform::kSep + "CLEANLOG.TXT");
     const QByteArray bytes = ("2026-01-01T10:00:00+00:00\t" + line + "\r\n").toUtf8();
     testsupport::requireSetUp(file.open(QIODevice::Append) && file.write(bytes) == bytes.size(),
                               file.fileName());
 }
 
+#ifdef Q_OS_UNIX
 // A file or folder whose name is given in bytes, as Qt's file classes
 // cannot name it.
 void writeRaw(const QByteArray& path, const QByteArray& bytes) {
@@ -111,6 +115,8 @@ QList<QByteArray> rawNames(const QByteArray& folder) {
     return names;
 }
 
+#endif
+
 } // namespace
 
 class RestoreCommandTest : public QObject {
@@ -121,11 +127,15 @@ private Q_SLOTS:
     void putsCopiesBackWhereCleanFoundThem_data();
     void putsCopiesBackWhereCleanFoundThem();
     void gaugeInstalledInAnotherCaseIsLeftAlone();
+    // Names that differ only in case are one file on Windows, and names
+    // in bytes that are not the system's text exist only on POSIX systems.
+#ifdef Q_OS_UNIX
     void gaugeInstalledInATwinFolderIsLeftAlone_data();
     void gaugeInstalledInATwinFolderIsLeftAlone();
     void copiesOfTwinsGoBackEachAsItsOwnFile();
     void namesInOtherBytesAreLoggedAsTheyReadAndComeBackAsTheyWere();
     void namesThatWouldCutLogLinesStayOneLineAndComeBack();
+#endif
     void withoutSimulatorFolderRestoresNothing();
 };
 
@@ -154,7 +164,7 @@ void RestoreCommandTest::putsCopiesBackWhereCleanFoundThem() {
     sim.gauge("Keep.gau", 100);
     sim.gauge("Old_Radio.gau", 500);
     sim.gauge("zz_nav.GAU", 300, true);
-    const QByteArray nav = SimFixture::readFile(sim.gauges() + "/zz_nav.GAU");
+    const QByteArray nav = SimFixture::readFile(sim.gauges() + platform::kSep + "zz_nav.GAU");
     Seam seam;
     TestForm form;
     QVERIFY(form.openFolder(sim.fs2002()));
@@ -165,14 +175,20 @@ void RestoreCommandTest::putsCopiesBackWhereCleanFoundThem() {
 
     // A second version of Old_Radio, copies the log does not know, one the
     // log places outside this simulator folder, and no gauge at all.
-    QVERIFY(SimFixture::writeFile(sim.backup() + "/OLD_RADIO (2).GAU", "second version"));
-    appendToLog(sim, "deleted\t" + sim.gauges() + "/Old_Radio.gau\t14\t" + sim.backup() +
-                         "/OLD_RADIO (2).GAU");
-    QVERIFY(SimFixture::writeFile(sim.backup() + "/Stray.gau", "stray"));
-    QVERIFY(SimFixture::writeFile(sim.backup() + "/Outside.GAU", "outside"));
-    appendToLog(sim,
-                "deleted\t/elsewhere/GAUGES/Elsewhere.gau\t7\t" + sim.backup() + "/Outside.GAU");
-    QVERIFY(SimFixture::writeFile(sim.backup() + "/readme.txt", "not a gauge"));
+    QVERIFY(SimFixture::writeFile(sim.backup() + platform::kSep + "OLD_RADIO (2).GAU",
+                                  "second version"));
+    appendToLog(sim, "deleted\t" + sim.gauges() + platform::kSep + "Old_Radio.gau\t14\t" +
+                         sim.backup() + platform::kSep + "OLD_RADIO (2).GAU");
+    QVERIFY(SimFixture::writeFile(sim.backup() + platform::kSep + "Stray.gau", "stray"));
+    QVERIFY(SimFixture::writeFile(sim.backup() + platform::kSep + "Outside.GAU", "outside"));
+#ifdef Q_OS_WIN
+    const QString elsewhere = "D:\\elsewhere";
+#else
+    const QString elsewhere = "/elsewhere";
+#endif
+    appendToLog(sim, "deleted\t" + elsewhere + platform::kSep + "GAUGES" + platform::kSep +
+                         "Elsewhere.gau\t7\t" + sim.backup() + platform::kSep + "Outside.GAU");
+    QVERIFY(SimFixture::writeFile(sim.backup() + platform::kSep + "readme.txt", "not a gauge"));
     if (!backupOn)
         form.chkBackup->click();
     form.cmdScan->click();
@@ -186,20 +202,22 @@ void RestoreCommandTest::putsCopiesBackWhereCleanFoundThem() {
         [&] {
             QCOMPARE(window->windowTitle(), "Brimstow - Restore Gauges");
             QCOMPARE(window->backupFolder(), sim.backup());
-            QCOMPARE(states(*window),
-                     QStringList({"OLD_RADIO (2).GAU: ready", "Old_Radio.gau: ready",
-                                  "Outside.GAU: from another installation: /elsewhere",
-                                  "Stray.gau: not in the log", "zz_nav.GAU: ready"}));
+            QCOMPARE(
+                states(*window),
+                QStringList({"OLD_RADIO (2).GAU: ready", copyName("Old_Radio.gau") + ": ready",
+                             "Outside.GAU: from another installation: " + elsewhere,
+                             "Stray.gau: not in the log", copyName("zz_nav.GAU") + ": ready"}));
             QCOMPARE(window->lstBackup->topLevelItem(1)->text(restoreForm::ColSize), "0 Kb");
             QCOMPARE(window->lstBackup->topLevelItem(1)->toolTip(restoreForm::ColSize),
                      "500 bytes");
             QCOMPARE(window->lstBackup->topLevelItem(1)->text(restoreForm::ColTarget),
-                     sim.gauges() + "/Old_Radio.gau");
+                     sim.gauges() + platform::kSep + "Old_Radio.gau");
             QVERIFY(!window->lstBackup->topLevelItem(1)->text(restoreForm::ColDate).isEmpty());
             // Sizes sort by their bytes, not by the text "0 Kb" they all show.
             window->lstBackup->sortByColumn(restoreForm::ColSize, Qt::AscendingOrder);
-            QCOMPARE(listed(*window), QStringList({"Stray.gau", "Outside.GAU", "OLD_RADIO (2).GAU",
-                                                   "zz_nav.GAU", "Old_Radio.gau"}));
+            QCOMPARE(listed(*window),
+                     QStringList({"Stray.gau", "Outside.GAU", "OLD_RADIO (2).GAU",
+                                  copyName("zz_nav.GAU"), copyName("Old_Radio.gau")}));
             window->lstBackup->sortByColumn(restoreForm::ColCopy, Qt::AscendingOrder);
             QVERIFY(!window->cmdRestore->isEnabled());
             checkAll(*window);
@@ -216,28 +234,33 @@ void RestoreCommandTest::putsCopiesBackWhereCleanFoundThem() {
 
     QCOMPARE(seam.dialogs, 1);
     // The copy no log line names goes in only after a question naming it.
-    QCOMPARE(seam.texts(),
-             QStringList({"This copy is not as the Clean log has it:\nStray.gau (not in the log) "
-                          "to " +
-                              sim.gauges() + "/Stray.gau\nPut it back all the same?",
-                          "3 gauges restored.\nLeft alone, already installed:\n"
-                          "Old_Radio.gau (" +
-                              sim.gauges() + "/Old_Radio.gau is installed)"}));
+    QCOMPARE(
+        seam.texts(),
+        QStringList({"This copy is not as the Clean log has it:\nStray.gau (not in the log) "
+                     "to " +
+                         sim.gauges() + platform::kSep + "Stray.gau\nPut it back all the same?",
+                     "3 gauges restored.\nLeft alone, already installed:\n" +
+                         copyName("Old_Radio.gau") + " (" + sim.gauges() + platform::kSep +
+                         "Old_Radio.gau is installed)"}));
     QCOMPARE(seam.messages[0].title, "Brimstow");
     QCOMPARE(SimFixture::names(sim.gauges()),
              QStringList({"Cessna.gau", "Keep.gau", "Old_Radio.gau", "Stray.gau", "zz_nav.GAU"}));
-    QCOMPARE(SimFixture::readFile(sim.gauges() + "/Old_Radio.gau"), "second version");
-    QCOMPARE(SimFixture::readFile(sim.gauges() + "/zz_nav.GAU"), nav);
+    QCOMPARE(SimFixture::readFile(sim.gauges() + platform::kSep + "Old_Radio.gau"),
+             "second version");
+    QCOMPARE(SimFixture::readFile(sim.gauges() + platform::kSep + "zz_nav.GAU"), nav);
     // Every backup copy stays, the read-only one too.
-    QCOMPARE(SimFixture::names(sim.backup()),
-             QStringList({"OLD_RADIO (2).GAU", "Old_Radio.gau", "Outside.GAU", "Stray.gau",
-                          "readme.txt", "zz_nav.GAU"}));
-    QCOMPARE(SimFixture::readFile(sim.backup() + "/zz_nav.GAU"), nav);
-    QCOMPARE(
-        logLines(sim, "restored"),
-        QStringList({sim.backup() + "/OLD_RADIO (2).GAU\t14\t" + sim.gauges() + "/Old_Radio.gau",
-                     sim.backup() + "/zz_nav.GAU\t300\t" + sim.gauges() + "/zz_nav.GAU",
-                     sim.backup() + "/Stray.gau\t5\t" + sim.gauges() + "/Stray.gau"}));
+    QStringList copies{"OLD_RADIO (2).GAU", copyName("Old_Radio.gau"), "Outside.GAU", "Stray.gau",
+                       "readme.txt",        copyName("zz_nav.GAU")};
+    copies.sort();
+    QCOMPARE(SimFixture::names(sim.backup()), copies);
+    QCOMPARE(SimFixture::readFile(sim.backup() + platform::kSep + "zz_nav.GAU"), nav);
+    QCOMPARE(logLines(sim, "restored"),
+             QStringList({sim.backup() + platform::kSep + "OLD_RADIO (2).GAU\t14\t" + sim.gauges() +
+                              platform::kSep + "Old_Radio.gau",
+                          sim.backup() + platform::kSep + copyName("zz_nav.GAU") + "\t300\t" +
+                              sim.gauges() + platform::kSep + "zz_nav.GAU",
+                          sim.backup() + platform::kSep + "Stray.gau\t5\t" + sim.gauges() +
+                              platform::kSep + "Stray.gau"}));
 
     // As after Clean: the next Scan shows what is installed now.
     QCOMPARE(form.GauList->count(), 0);
@@ -249,8 +272,8 @@ void RestoreCommandTest::putsCopiesBackWhereCleanFoundThem() {
 void RestoreCommandTest::gaugeInstalledInAnotherCaseIsLeftAlone() {
     SimFixture sim;
     sim.gauge("Cessna.gau", 1200);
-    QVERIFY(SimFixture::writeFile(sim.backup() + "/CESSNA.GAU", "older cessna"));
-    QVERIFY(SimFixture::writeFile(sim.backup() + "/Spare.gau", "spare"));
+    QVERIFY(SimFixture::writeFile(sim.backup() + platform::kSep + "CESSNA.GAU", "older cessna"));
+    QVERIFY(SimFixture::writeFile(sim.backup() + platform::kSep + "Spare.gau", "spare"));
     Seam seam;
     TestForm form;
     QVERIFY(form.openFolder(sim.fs2002()));
@@ -282,11 +305,14 @@ void RestoreCommandTest::gaugeInstalledInAnotherCaseIsLeftAlone() {
 
     QCOMPARE(seam.texts().value(1), "1 gauge restored.");
     QCOMPARE(SimFixture::names(sim.gauges()), QStringList({"Cessna.gau", "Spare.gau"}));
-    QCOMPARE(SimFixture::readFile(sim.gauges() + "/Cessna.gau"), QByteArray(1200, 'C'));
+    QCOMPARE(SimFixture::readFile(sim.gauges() + platform::kSep + "Cessna.gau"),
+             QByteArray(1200, 'C'));
     QCOMPARE(logLines(sim, "restored"),
-             QStringList{sim.backup() + "/Spare.gau\t5\t" + sim.gauges() + "/Spare.gau"});
+             QStringList{sim.backup() + platform::kSep + "Spare.gau\t5\t" + sim.gauges() +
+                         platform::kSep + "Spare.gau"});
 }
 
+#ifdef Q_OS_UNIX
 void RestoreCommandTest::gaugeInstalledInATwinFolderIsLeftAlone_data() {
     QTest::addColumn<bool>("logged");
     QTest::newRow("going back where the log says") << true;
@@ -498,9 +524,11 @@ void RestoreCommandTest::namesThatWouldCutLogLinesStayOneLineAndComeBack() {
         QCOMPARE(readRaw(gauges + "/" + name), name);
 }
 
+#endif
+
 void RestoreCommandTest::withoutSimulatorFolderRestoresNothing() {
     SimFixture sim;
-    QVERIFY(SimFixture::writeFile(sim.backup() + "/OLD_RADIO.GAU", "radio"));
+    QVERIFY(SimFixture::writeFile(sim.backup() + platform::kSep + "OLD_RADIO.GAU", "radio"));
     Seam seam;
     TestForm form;
     QVERIFY(form.openFolder(sim.root())); // no simulator folder: the check fails
