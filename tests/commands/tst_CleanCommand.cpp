@@ -54,13 +54,17 @@ private Q_SLOTS:
     void menuCleanFollowsTheButton();
     void failureBeforeDeletingLeavesEveryGauge_data();
     void failureBeforeDeletingLeavesEveryGauge();
+#ifndef _WIN32 // names that differ only in case are one file on Windows
     void twinsAreTwoFilesOfTheirOwn();
+#endif
     void logsWhatEachCleanDeleted_data();
     void logsWhatEachCleanDeleted();
     void logThatCannotBeOpenedStopsCleanBeforeItStarts();
     void warnsBeforeDeletingGaugesPanelsUse_data();
     void warnsBeforeDeletingGaugesPanelsUse();
+#ifndef _WIN32 // names that differ only in case are one file on Windows
     void warningNamesEachTwinsOwnFile();
+#endif
 };
 
 void CleanCommandTest::backsUpThenDeletesCheckedGauges_data() {
@@ -267,10 +271,8 @@ void CleanCommandTest::failureBeforeDeletingLeavesEveryGauge() {
 
 // Twins (two files whose names differ only in case) are two items, each
 // measured, copied and deleted as its own file.
+#ifndef _WIN32
 void CleanCommandTest::twinsAreTwoFilesOfTheirOwn() {
-#ifndef Q_OS_UNIX
-    QSKIP("names that differ only in case are one file on Windows");
-#endif
     SimFixture sim;
     sim.gauge("DUP.GAU", 10);
     sim.gauge("dup.gau", 2000);
@@ -291,6 +293,7 @@ void CleanCommandTest::twinsAreTwoFilesOfTheirOwn() {
     QCOMPARE(SimFixture::readFile(sim.backup() + platform::kSep + "dup.gau"),
              QByteArray(2000, 'd'));
 }
+#endif
 
 void CleanCommandTest::logsWhatEachCleanDeleted_data() {
     QTest::addColumn<bool>("backup");
@@ -466,10 +469,8 @@ void CleanCommandTest::warnsBeforeDeletingGaugesPanelsUse() {
     }
 }
 
+#ifndef _WIN32
 void CleanCommandTest::warningNamesEachTwinsOwnFile() {
-#ifndef Q_OS_UNIX
-    QSKIP("names that differ only in case are one file on Windows");
-#endif
     SimFixture sim;
     sim.panel("C172/panel/panel.cfg", {"Twin", "Solo"});
     sim.gauge("Twin.gau", 10);
@@ -495,6 +496,7 @@ void CleanCommandTest::warningNamesEachTwinsOwnFile() {
     QCOMPARE(SimFixture::names(sim.gauges()),
              QStringList({"Solo.gau", "Spare.gau", "TWIN.GAU", "Twin.gau"}));
 }
+#endif
 
 QTEST_MAIN(CleanCommandTest)
 #include "tst_CleanCommand.moc"
