@@ -2,13 +2,7 @@
 # thread model (the one the Qt of scripts/qt-mingw.sh is built with), that Qt
 # named by BRIMSTOW_QT_MINGW (the script's last line), and moc, rcc and uic
 # from the host's Qt of the same version. Tests run under Wine.
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
-set(CMAKE_AR x86_64-w64-mingw32-gcc-ar-posix CACHE FILEPATH "")
-set(CMAKE_RANLIB x86_64-w64-mingw32-gcc-ranlib-posix CACHE FILEPATH "")
+include("${CMAKE_CURRENT_LIST_DIR}/mingw-w64-compilers.cmake")
 
 if(NOT BRIMSTOW_QT_MINGW)
   set(BRIMSTOW_QT_MINGW "$ENV{BRIMSTOW_QT_MINGW}")
@@ -21,10 +15,6 @@ set(BRIMSTOW_QT_MINGW "${BRIMSTOW_QT_MINGW}" CACHE PATH "Qt for MinGW (scripts/q
 
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32 "${BRIMSTOW_QT_MINGW}")
 set(CMAKE_PREFIX_PATH "${BRIMSTOW_QT_MINGW}")
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 set(QT_HOST_PATH /usr CACHE PATH "host Qt prefix")
 set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "host Qt CMake packages")
 

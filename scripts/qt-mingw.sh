@@ -73,7 +73,10 @@ done
 
 sudo=()
 [[ $(id -u) -ne 0 ]] && sudo=(sudo)
-if ! apt-cache showsrc qt6-base 2>/dev/null | grep -q "^Version: $debian_version\$"; then
+# Read whole before grep: grep -q stops at its match, and apt-cache would meet
+# a closed pipe (SIGPIPE, which pipefail takes for "no such source").
+sources=$(apt-cache showsrc qt6-base 2>/dev/null || true)
+if ! grep -q "^Version: $debian_version\$" <<<"$sources"; then
   # The same archive and key as the system's first entry.
   uris=http://deb.debian.org/debian
   key=/usr/share/keyrings/debian-archive-keyring.gpg
@@ -94,19 +97,9 @@ if [[ ! -d $src/qt6-base-$version+dfsg ]]; then
     { cat "$stage/source.log" >&2; exit 1; }
 fi
 
-cat >"$stage/toolchain.cmake" <<'EOF'
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
-set(CMAKE_AR x86_64-w64-mingw32-gcc-ar-posix CACHE FILEPATH "")
-set(CMAKE_RANLIB x86_64-w64-mingw32-gcc-ranlib-posix CACHE FILEPATH "")
+cat >"$stage/toolchain.cmake" <<EOF
+include("$checkout/cmake/mingw-w64-compilers.cmake")
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 EOF
 
 build=$stage/build
