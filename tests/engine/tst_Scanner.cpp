@@ -15,7 +15,7 @@
 #include <QtTest>
 
 #include <cstdio>
-#ifndef Q_OS_WIN
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -36,8 +36,20 @@ QByteArray gaugeLines(const QStringList& refs) {
     return out;
 }
 
+// `relative` ("/" between its parts) as the scanner records it below the
+// folder it walks: native separators, and each name found on disk as the
+// program uses it, in capitals on Windows.
+QString found(const QString& relative) {
+    return testsupport::native(testsupport::shown(relative));
+}
+
+// The progress of a panel folder: Windows shows the folder in lower case.
 QString status(const QString& folderWithSep) {
-    return QStringLiteral("msg:Searching for panels...") + QChar(13) + folderWithSep.chopped(1);
+    QString folder = folderWithSep.chopped(1);
+#ifdef _WIN32
+    folder = folder.toLower();
+#endif
+    return QStringLiteral("msg:Searching for panels...") + QChar(13) + folder;
 }
 
 // Copies a folder tree.
@@ -61,10 +73,12 @@ class TestScanner : public QObject {
 
 private:
     QTemporaryDir tmp;
-    QString sim;      // simulator folder with its trailing separator
-    QString aircraft; // the aircraft folder as the commands find it on disk
-    QString disk;     // the same
+    QString sim;      // simulator folder with its trailing separator, native
+    QString aircraft; // the aircraft folder as the commands find it
+    QString disk;     // the same in its spelling on disk, where the files are written
     void freshSimulator();
+    // A file or folder below the aircraft folder as the scanner records it.
+    QString under(const QString& relative) const { return aircraft + found(relative); }
     [[nodiscard]] bool panel(const QString& relative, const QStringList& refs) {
         return testsupport::writeFile(disk + relative, gaugeLines(refs));
     }
@@ -83,11 +97,15 @@ private Q_SLOTS:
     void excludedNamesAreNeverRecorded();
     void aLineOfManyPartsRecordsOnlyNamesAFileCanHave();
     void findReportsANameItKeptCut();
+#ifndef _WIN32 // symbolic links; QFile::link makes a shortcut on Windows
     void aFolderReachedThroughALinkIsScannedOnce();
+#endif
     void startingFolderThatCannotBeListed();
     void emptyFolderShowsItsStatus();
+#ifndef _WIN32 // a dangling link; names made of bytes, which Windows names are not
     void unreadablePanelFileIsAnError();
     void subfolderNamedInOtherBytesIsScanned();
+#endif
     void stopsWhenTheWindowCloses();
     void realPanelFilesYieldTheirGauges();
     void scanEndToEnd();
@@ -107,9 +125,9 @@ void TestScanner::init() {
 
 void TestScanner::freshSimulator() {
     static int n = 0;
-    sim = tmp.path() + QStringLiteral("/Fs%1/").arg(++n);
-    disk = sim + QStringLiteral("Aircraft/");
-    aircraft = disk;
+    sim = testsupport::native(tmp.path()) + kSep + QStringLiteral("Fs%1").arg(++n) + kSep;
+    disk = sim + QStringLiteral("Aircraft") + kSep;
+    aircraft = sim + found(QStringLiteral("Aircraft")) + kSep;
     QDir().mkpath(disk);
 }
 
@@ -130,7 +148,9 @@ bool TestScanner::mixedTree() {
            panel(QStringLiteral("Cessna/Textures/panel.cfg"), {"InTextures"}) &&
            panel(QStringLiteral("Cessna/.hidden/panel.cfg"), {"InHidden"}) &&
            panel(QStringLiteral("Cessna/Sounds/panel.cfg"), {"InSounds"}) &&
-           panel(QStringLiteral("Cessna/MODELS/panel.cfg"), {"InModels"});
+           panel(QStringLiteral("Cessna/MODELS/panel.cfg"), {"InModels"}) &&
+           testsupport::hide(disk + QStringLiteral("Cessna/.secret.cfg")) &&
+           testsupport::hide(disk + QStringLiteral("Cessna/.hidden"));
 }
 
 void TestScanner::entersSubfoldersFirstAndPassesOverTheRightOnes() {
@@ -140,20 +160,18 @@ void TestScanner::entersSubfoldersFirstAndPassesOverTheRightOnes() {
 
     QCOMPARE(colGauUsed, (QStringList{"SHARED", "SHARED.INNER", "BARON", "INMODELS", "CESSNA",
                                       "CESSNA.AIRSPEED", "INSOUNDS", "EXTRA", "TOP"}));
-    // Each folder and file as it is on disk.
-    const QString baron = aircraft + "Baron/Panel/panel.cfg";
-    const QString cessna = aircraft + "Cessna/";
-    QCOMPARE(colGauPanel, (QStringList{baron, baron, baron, cessna + "MODELS/panel.cfg",
-                                       cessna + "panel/Panel.CFG", cessna + "panel/Panel.CFG",
-                                       cessna + "Sounds/panel.cfg", cessna + "extra.CFG",
-                                       aircraft + "panel.cfg"}));
+    // Each folder and file as it is on disk (in capitals on Windows).
+    const QString baron = under("Baron/Panel/panel.cfg");
+    const QString panel = under("Cessna/panel/Panel.CFG");
+    QCOMPARE(colGauPanel, (QStringList{baron, baron, baron, under("Cessna/MODELS/panel.cfg"), panel,
+                                       panel, under("Cessna/Sounds/panel.cfg"),
+                                       under("Cessna/extra.CFG"), under("panel.cfg")}));
 
-    QCOMPARE(
-        window.with("msg:"),
-        (QStringList{status(aircraft), status(aircraft + "Baron/"),
-                     status(aircraft + "Baron/Panel/"), status(cessna), status(cessna + "MODELS/"),
-                     status(cessna + "panel/"), status(cessna + "Sounds/")})
-            .replaceInStrings(QStringLiteral("msg:"), QString()));
+    QCOMPARE(window.with("msg:"),
+             (QStringList{status(aircraft), status(under("Baron/")), status(under("Baron/Panel/")),
+                          status(under("Cessna/")), status(under("Cessna/MODELS/")),
+                          status(under("Cessna/panel/")), status(under("Cessna/Sounds/"))})
+                 .replaceInStrings(QStringLiteral("msg:"), QString()));
     // One yield per listed panel file: the skipped cfg files are listed too.
     QCOMPARE(window.yields, 9);
     QCOMPARE(window.log.last(), QStringLiteral("flush"));
@@ -175,8 +193,7 @@ void TestScanner::everyPanelNamingANameIsKeptOnce() {
     Recorder window;
     ScanPanelFolder(window, aircraft, findMode);
 
-    const QString a = aircraft + "A/panel.cfg", b = aircraft + "B/panel.cfg",
-                  c = aircraft + "C/panel.cfg";
+    const QString a = under("A/panel.cfg"), b = under("B/panel.cfg"), c = under("C/panel.cfg");
     QCOMPARE(colPanelFiles, (QStringList{a, b, c}));
     using Panels = QList<QList<int>>;
     if (findMode) {
@@ -259,7 +276,7 @@ void TestScanner::findReportsANameItKeptCut() {
     LoadInstalledGauges(window, sim);
     QCOMPARE(FindMissingGauges(window), 2);
     const QString kept(GaugeLineParser::kKept, QLatin1Char('N'));
-    const QString panelFile = aircraft + QStringLiteral("panel.cfg");
+    const QString panelFile = under(QStringLiteral("panel.cfg"));
     QCOMPARE(colGauMissing,
              (QStringList{kept + QStringLiteral(" (cut after 1048576 characters) [") + panelFile +
                               QStringLiteral("]"),
@@ -280,6 +297,7 @@ void TestScanner::excludedNamesAreNeverRecorded() {
     QCOMPARE(colGauUsed, (QStringList{"CESSNA", "CESSNA.AIRSPEED", "BENDIX", ""}));
 }
 
+#ifndef _WIN32
 void TestScanner::aFolderReachedThroughALinkIsScannedOnce() {
     QVERIFY(panel(QStringLiteral("Baron/panel.cfg"), {"Baron"}));
     QVERIFY(panel(QStringLiteral("Loop/panel.cfg"), {"Loop"}));
@@ -298,6 +316,7 @@ void TestScanner::aFolderReachedThroughALinkIsScannedOnce() {
     ScanPanelFolder(again, aircraft + "Twin/", false);
     QCOMPARE(again.with("msg:"), QStringList{status(aircraft + "Twin/").mid(4)});
 }
+#endif
 
 void TestScanner::startingFolderThatCannotBeListed() {
     Recorder window;
@@ -313,6 +332,7 @@ void TestScanner::emptyFolderShowsItsStatus() {
     QCOMPARE(window.log, (QStringList{"all?", status(aircraft), "all?", "flush"}));
 }
 
+#ifndef _WIN32
 void TestScanner::unreadablePanelFileIsAnError() {
     // A panel file that is listed but cannot be opened: a dangling link.
     QVERIFY(QFile::link(disk + QStringLiteral("gone.cfg"), disk + QStringLiteral("panel.cfg")));
@@ -323,9 +343,6 @@ void TestScanner::unreadablePanelFileIsAnError() {
 // A folder whose name is not UTF-8 (an archive unpacked from Windows-1252) is
 // entered like any other, and its panel's gauges count.
 void TestScanner::subfolderNamedInOtherBytesIsScanned() {
-#ifdef Q_OS_WIN
-    QSKIP("names on Windows are always UTF-16");
-#else
     const QByteArray folder = platform::fs::toNative(disk) + "R\xe9gulateur";
     QCOMPARE(::mkdir(folder.constData(), 0755), 0);
     const QByteArray file = folder + "/panel.cfg";
@@ -339,8 +356,8 @@ void TestScanner::subfolderNamedInOtherBytesIsScanned() {
     // The temporary folder's own clean-up cannot spell these names.
     QCOMPARE(::unlink(file.constData()), 0);
     QCOMPARE(::rmdir(folder.constData()), 0);
-#endif
 }
+#endif
 
 void TestScanner::stopsWhenTheWindowCloses() {
     QVERIFY(panel(QStringLiteral("A/panel.cfg"), {"A"}));
@@ -363,8 +380,8 @@ void TestScanner::realPanelFilesYieldTheirGauges() {
              (QStringList{"F-35_HUD_VC", "BENDIX_KING_RADIO", "FS9GPS", "TACTICAL", "F-35_MFD",
                           "RCB-GAUGES/SSWVTOL", "RCB-GAUGES", "CONFIG", "SOUND/DSD_FSX_XML_SOUND",
                           "FCS", "DSD_FSX_FUEL_DUMP", "MASTER", "S360_SW", "SHORTS360"}));
-    QCOMPARE(colGauPanel.first(), aircraft + "sfs-f35b/panel.cfg");
-    QCOMPARE(colGauPanel.last(), aircraft + "shorts360/PANEL.CFG");
+    QCOMPARE(colGauPanel.first(), under("sfs-f35b/panel.cfg"));
+    QCOMPARE(colGauPanel.last(), under("shorts360/PANEL.CFG"));
     // Both aircraft.cfg files are listed, and passed over.
     QCOMPARE(window.yields, 4);
 
@@ -386,12 +403,12 @@ void TestScanner::realPanelFilesYieldTheirGauges() {
 // The worked example of a Scan: the engine's steps in the command's order,
 // every label text in order.
 void TestScanner::scanEndToEnd() {
-    const QString program = tmp.path() + QStringLiteral("/prog");
+    const QString program = testsupport::native(tmp.path()) + kSep + QStringLiteral("prog");
     QVERIFY(
         testsupport::writeFile(program + QStringLiteral("/sysgau.txt"), "sim_icons\r\nBendix\r\n"));
     platform::setProgramFolderForTesting(program);
     QVERIFY(panel(QStringLiteral("C172/Panel/panel.cfg"), {"Cessna", "Bendix"}));
-    const QString gauges = sim + QStringLiteral("gauges/");
+    const QString gauges = sim + QStringLiteral("gauges") + kSep;
     QVERIFY(testsupport::writeFile(gauges + QStringLiteral("Cessna.gau"), QByteArray(1234, 'c')));
     QVERIFY(testsupport::writeFile(gauges + QStringLiteral("bendix.GAU"), "b"));
     QVERIFY(testsupport::writeFile(gauges + QStringLiteral("sim_icons.gau"), "s"));
@@ -418,31 +435,33 @@ void TestScanner::scanEndToEnd() {
         if (entry.startsWith(QLatin1String("msg:")) || entry.startsWith(QLatin1String("bottom:")) ||
             entry.startsWith(QLatin1String("space:")))
             labels << entry;
-    QCOMPARE(
-        labels,
-        (QStringList{"space:", status(aircraft), status(aircraft + "C172/"),
-                     status(aircraft + "C172/Panel/"), "msg:Retrieving .GAU files information...",
-                     "msg:Found bendix.GAU", "msg:Found Cessna.gau", "msg:Found Old_Radio.gau",
-                     "msg:Found sim_icons.gau", "msg:Checking CESSNA", "bottom: 1 of  2 [50%]",
-                     "msg:Checking OLD_RADIO", "bottom: 2 of  2 [100%]",
-                     "space:Deleting unused gauges, you will free up to 48 Kb", "msg:", "bottom:",
-                     "msg:Refreshing gauge list... please wait", "msg:", "bottom:"}));
+    QCOMPARE(labels,
+             (QStringList{"space:", status(aircraft), status(under("C172/")),
+                          status(under("C172/Panel/")), "msg:Retrieving .GAU files information...",
+                          "msg:Found bendix.GAU", "msg:Found Cessna.gau", "msg:Found Old_Radio.gau",
+                          "msg:Found sim_icons.gau", "msg:Checking CESSNA", "bottom: 1 of  2 [50%]",
+                          "msg:Checking OLD_RADIO", "bottom: 2 of  2 [100%]",
+                          "space:Deleting unused gauges, you will free up to 48 Kb",
+                          "msg:", "bottom:", "msg:Refreshing gauge list... please wait",
+                          "msg:", "bottom:"}));
     QCOMPARE(window.items, (QStringList{"CESSNA", "OLD_RADIO"}));
     QCOMPARE(window.checked, (QList<bool>{false, true}));
     QCOMPARE(window.count(QStringLiteral("clean:1")), 1);
     QCOMPARE(bFillingList, false);
 
-    // The same results as values: a row per item, each file measured.
+    // The same results as values: a row per item, each file measured. The
+    // folder as the inventory finds it, the name as it is on disk.
+    const QString listed = sim + found(QStringLiteral("gauges")) + kSep;
     QCOMPARE(listedGauges.size(), 2);
     const ListedGauge& used = listedGauges[0];
     QCOMPARE(used.name, QStringLiteral("CESSNA"));
-    QCOMPARE(used.file, gauges + QStringLiteral("Cessna.gau"));
+    QCOMPARE(used.file, listed + QStringLiteral("Cessna.gau"));
     QCOMPARE(used.bytes, 1234);
     QCOMPARE(used.unused, false);
-    QCOMPARE(PanelFiles(used.panels), QStringList{aircraft + "C172/Panel/panel.cfg"});
+    QCOMPARE(PanelFiles(used.panels), QStringList{under("C172/Panel/panel.cfg")});
     const ListedGauge& unused = listedGauges[1];
     QCOMPARE(unused.name, QStringLiteral("OLD_RADIO"));
-    QCOMPARE(unused.file, gauges + QStringLiteral("Old_Radio.gau"));
+    QCOMPARE(unused.file, listed + QStringLiteral("Old_Radio.gau"));
     QCOMPARE(unused.bytes, 50000);
     QCOMPARE(unused.unused, true);
     QVERIFY(unused.panels.isEmpty());
@@ -467,15 +486,14 @@ void TestScanner::findEndToEnd() {
     LoadInstalledGauges(window, sim);
     QCOMPARE(FindMissingGauges(window), 2);
     // B747 lists before BARON: LOST is met there first.
-    QCOMPARE(colGauMissing, (QStringList{"LOST [" + aircraft + "B747/panel/panel.cfg]",
-                                         "GONE [" + aircraft + "Baron/panel/panel.cfg]"}));
+    const QString b747 = under("B747/panel/panel.cfg"), baron = under("Baron/panel/panel.cfg");
+    QCOMPARE(colGauMissing, (QStringList{"LOST [" + b747 + "]", "GONE [" + baron + "]"}));
     // The report keeps the first panel; the values keep every one.
     QCOMPARE(missingGauges.size(), 2);
     QCOMPARE(missingGauges[0].name, QStringLiteral("LOST"));
-    QCOMPARE(PanelFiles(missingGauges[0].panels),
-             (QStringList{aircraft + "B747/panel/panel.cfg", aircraft + "Baron/panel/panel.cfg"}));
+    QCOMPARE(PanelFiles(missingGauges[0].panels), (QStringList{b747, baron}));
     QCOMPARE(missingGauges[1].name, QStringLiteral("GONE"));
-    QCOMPARE(PanelFiles(missingGauges[1].panels), QStringList{aircraft + "Baron/panel/panel.cfg"});
+    QCOMPARE(PanelFiles(missingGauges[1].panels), QStringList{baron});
 }
 
 void TestScanner::cleanup() {
@@ -495,8 +513,10 @@ void TestScanner::workersChangeNothing_data() {
     QTest::newRow("find") << true << -1 << false << 0;
     QTest::newRow("scan, all panels unchecked during it") << false << 4 << false << 0;
     QTest::newRow("scan, all panels unchecked from the start") << false << 1 << false << 0;
+#ifndef _WIN32 // made unreadable by dangling links
     QTest::newRow("scan, unreadable panel files") << false << -1 << true << 0;
     QTest::newRow("find, unreadable panel files") << true << -1 << true << 0;
+#endif
     QTest::newRow("scan, every read-ahead operation fails") << false << -1 << false << 1;
 }
 
@@ -510,11 +530,14 @@ void TestScanner::workersChangeNothing() {
     QFETCH(int, failEvery);
     QVERIFY(mixedTree());
     copyTree(QStringLiteral(BRIMSTOW_FIXTURES "/panels/real"), disk + QStringLiteral("Real"));
+#ifndef _WIN32 // a loop and a second way into a folder, by symbolic links
     QVERIFY(QFile::link(disk.chopped(1), disk + QStringLiteral("Baron/Back")));
     QVERIFY(QFile::link(disk + QStringLiteral("Cessna"), disk + QStringLiteral("Alias")));
+#endif
     for (int i = 0; i < 30; ++i)
         QVERIFY(panel(QStringLiteral("Fleet/A%1/panel/panel.cfg").arg(i, 2, 10, QLatin1Char('0')),
                       {QStringLiteral("Shared!G%1").arg(i), QStringLiteral("Own%1").arg(i)}));
+#ifndef _WIN32
     if (unreadable) {
         // The walk meets the deepest one first: every subfolder comes
         // before the files beside it.
@@ -525,6 +548,7 @@ void TestScanner::workersChangeNothing() {
         QVERIFY(QFile::link(gone, disk + QStringLiteral("Fleet/a.cfg")));
         QVERIFY(QFile::link(gone, disk + QStringLiteral("Fleet/A20/panel/panel2.cfg")));
     }
+#endif
     const QString gauges = sim + QStringLiteral("Gauges/");
     for (const char* name : {"Top.gau", "SHARED.GAU", "Unused.gau", "fs9gps.gau", "notes.txt"})
         QVERIFY(testsupport::writeFile(gauges + QLatin1String(name), QByteArray(700, 'g')));
@@ -584,7 +608,9 @@ void TestScanner::workersEndWithTheScan_data() {
     QTest::addColumn<bool>("unreadablePanel");
     QTest::newRow("scan ends") << -1 << false;
     QTest::newRow("window closes") << 1 << false;
+#ifndef _WIN32 // made unreadable by a dangling link
     QTest::newRow("panel file cannot be read") << -1 << true;
+#endif
 }
 
 void TestScanner::workersEndWithTheScan() {
@@ -593,8 +619,10 @@ void TestScanner::workersEndWithTheScan() {
     for (int i = 0; i < 20; ++i)
         QVERIFY(
             panel(QStringLiteral("A%1/panel/panel.cfg").arg(i), {QStringLiteral("G%1").arg(i)}));
+#ifndef _WIN32
     if (unreadablePanel)
         QVERIFY(QFile::link(disk + QStringLiteral("gone.cfg"), disk + QStringLiteral("A0/x.cfg")));
+#endif
     detail::scanWorkers = 3;
     const int before = detail::PanelWalk::liveWorkersForTesting();
     Recorder window;

@@ -6,6 +6,10 @@
 #include <QSettings>
 #include <QtGlobal>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace testsupport {
 
 QString native(const QString& path) {
@@ -40,6 +44,18 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
 QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool hide(const QString& path) {
+#ifdef _WIN32
+    const std::wstring native = QDir::toNativeSeparators(path).toStdWString();
+    const DWORD attributes = GetFileAttributesW(native.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           SetFileAttributesW(native.c_str(), attributes | FILE_ATTRIBUTE_HIDDEN);
+#else
+    const QFileInfo entry(path);
+    return entry.exists() && entry.fileName().startsWith(QLatin1Char('.'));
+#endif
 }
 
 void requireSetUp(bool ok, const QString& what) {

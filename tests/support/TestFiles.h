@@ -21,6 +21,11 @@ QString shown(const QString& name);
 // The bytes of `path`, or "" when it cannot be read.
 QByteArray readFile(const QString& path);
 
+// Hides the entry at `path`, whose name starts with ".", as the system hides
+// one: on Windows by its hidden attribute; on Linux the name hides it
+// already. Whether it is hidden.
+[[nodiscard]] bool hide(const QString& path);
+
 // Keeps the settings store under `folder`, a test's own, so that no test
 // reads or writes the user's: XDG_CONFIG_HOME on Linux; on Windows, whose
 // store is the registry, an INI file under `folder` instead (<folder>/
