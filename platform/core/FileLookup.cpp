@@ -1,7 +1,6 @@
 #include "FileSystemDetail.h"
 
 #include "Paths.h"
-#include "ReadAhead.h"
 
 namespace platform::fs {
 
@@ -168,7 +167,6 @@ using namespace detail;
 // ---------------------------------------------------------------------------
 
 Listing::Listing(const QString& pattern, int mask) {
-    detail::noteListing();
     QString folderPart, namePattern;
     {
         qsizetype i = pattern.size();
@@ -191,7 +189,6 @@ Listing::Listing(const QString& pattern, int mask) {
 }
 
 Listing Listing::ofFolderOnDisk(const QString& folderOnDisk, int mask) {
-    detail::noteListing();
     Listing out;
     out.fill(withoutTrailingSep(folderOnDisk), QString(), mask);
     return out;

@@ -128,11 +128,6 @@ void makeFolderCaseBlindForTesting(const QString& folder);
 int writeReplacing(const QString& folder, const QString& name, const QByteArray& data);
 #endif
 
-// Brings up to `most` bytes of the plain file at `path` into the system's
-// cache without keeping them (on Linux it asks the system to read them ahead;
-// on Windows it reads them); `bytes` receives how many that was.
-int warmFile(const QString& path, qint64 most, qint64& bytes);
-
 // How many blocks the calling thread has had read from storage so far, or -1
 // where the system does not tell (Windows).
 qint64 blocksReadByThisThread();

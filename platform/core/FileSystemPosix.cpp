@@ -443,20 +443,6 @@ int writeReplacing(const QString& folder, const QString& name, const QByteArray&
     return out.commit(name);
 }
 
-int warmFile(const QString& path, qint64 most, qint64& bytes) {
-    bytes = 0;
-    int fd = -1;
-    struct stat st;
-    if (const int err = openPlainFile(native(path), fd, st))
-        return err;
-    bytes = std::min<qint64>(static_cast<qint64>(st.st_size), most);
-    // The pages are read in the background; nothing here waits for them.
-    const int err =
-        bytes > 0 ? ::posix_fadvise(fd, 0, static_cast<off_t>(bytes), POSIX_FADV_WILLNEED) : 0;
-    ::close(fd);
-    return err;
-}
-
 qint64 blocksReadByThisThread() {
     rusage usage{};
     if (::getrusage(RUSAGE_THREAD, &usage) != 0)

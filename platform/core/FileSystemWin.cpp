@@ -114,29 +114,6 @@ int copyReplacing(const QString& source, const QString& folder, const QString& n
     return static_cast<int>(err);
 }
 
-int warmFile(const QString& path, qint64 most, qint64& bytes) {
-    bytes = 0;
-    ReadFile file;
-    if (const int err = file.open(path))
-        return err;
-    // Windows has no advice to read ahead: the bytes are read and dropped.
-    // A buffer of the call's own: the read-ahead's threads call this, and
-    // the MinGW runtime can crash a thread on its way out while it destroys a
-    // thread_local object that owns memory.
-    static constexpr qint64 kChunk = 1 << 16;
-    std::vector<char> buffer(kChunk);
-    while (bytes < most) {
-        int err = 0;
-        const qint64 n = file.read(buffer.data(), std::min(kChunk, most - bytes), err);
-        if (n < 0)
-            return err;
-        if (n == 0)
-            break;
-        bytes += n;
-    }
-    return 0;
-}
-
 qint64 blocksReadByThisThread() {
     return -1;
 }

@@ -5,7 +5,6 @@
 #include "Paths.h"
 
 #include <QList>
-#include <QSet>
 #include <QStringList>
 #include <algorithm>
 #include <atomic>
@@ -20,28 +19,19 @@ namespace platform::fs {
 
 namespace {
 
-// The walker's side: what Listing and TextReader did, process-wide.
-std::atomic<qint64> g_listings{0};
-std::atomic<qint64> g_bytesRead{0};
-
 std::atomic<bool> g_enabled{true};
 std::atomic<int> g_failEvery{0};
 std::atomic<int> g_liveWorkers{0};
 
 constexpr int kMostWorkers = 16;
-// Gauge entries looked at per task, so that the workers share a large folder.
-constexpr qsizetype kEntriesPerTask = 128;
-// How often a worker held back by the limits looks whether the walker has
-// moved on.
-constexpr auto kPoll = std::chrono::milliseconds(1);
 // Workers at work at the start. Each task that had to wait for the disk
 // doubles them, up to every worker; each run of kFastRun tasks that found
-// everything in memory halves them, down to one: when the tree is in memory
-// already, the workers would only take the processors from the walker.
+// everything in memory halves them, down to one: when the folders are in
+// memory already, the workers would only take the processors from the scan.
 constexpr int kFirstActive = 2;
 constexpr int kFastRun = 16;
 // After this many tasks in a row that found everything in memory, the
-// installation is taken to be in memory: the workers stop, as the walker
+// folders are taken to be in memory: the workers stop, as the inventory
 // would not gain what they cost.
 constexpr int kInMemory = 256;
 // Where the system does not say whether a thread's task read from the disk,
@@ -100,49 +90,17 @@ QString resolveFolder(const QString& input) {
     return {};
 }
 
-// Where an entry stands in the order of a depth-first walk in listing order:
-// its position and its ancestors' in their folders' listings, from the top.
-using Position = std::vector<quint32>;
-
 struct Task {
     enum Kind {
-        Roots,   // list the parent of a tree's root for the folders of its name
-        Folder,  // list a folder of a tree, queue its subfolders and files
-        File,    // warm a file of a tree
-        Gauges,  // list a parent for the folders of warmFolders' name
+        Parent,  // list a parent for the folders of the name looked for
         Listing, // list such a folder, queue lookups of its entries
-        Look,    // look at entries
+        Look,    // look at entries of a folder
     };
-    Kind kind = Folder;
-    Position position;
+    Kind kind = Parent;
     QString path;
-    QString name; // Roots, Gauges: the name looked for; Listing: the suffix
-    int rules = -1;
-    QStringList paths; // Look: names in the folder `path`
-};
-
-// A min-heap on the position: the task the walker reaches first on top.
-struct Later {
-    bool operator()(const Task& a, const Task& b) const { return b.position < a.position; }
-};
-
-class Heap {
-public:
-    bool empty() const { return tasks_.empty(); }
-    const Task& top() const { return tasks_.front(); }
-    void push(Task task) {
-        tasks_.push_back(std::move(task));
-        std::push_heap(tasks_.begin(), tasks_.end(), Later{});
-    }
-    Task pop() {
-        std::pop_heap(tasks_.begin(), tasks_.end(), Later{});
-        Task task = std::move(tasks_.back());
-        tasks_.pop_back();
-        return task;
-    }
-
-private:
-    std::vector<Task> tasks_;
+    QString name;      // Parent: the folder name looked for
+    QString suffix;    // Parent, Listing: upper-cased
+    QStringList names; // Look: names in the folder `path`
 };
 
 std::mutex g_lastMutex;
@@ -153,19 +111,9 @@ ReadAhead::Limits g_defaultLimits;
 
 namespace detail {
 
-void noteListing() {
-    g_listings.fetch_add(1, std::memory_order_relaxed);
-}
-
-void noteBytesRead(qint64 bytes) {
-    g_bytesRead.fetch_add(bytes, std::memory_order_relaxed);
-}
-
 class ReadAheadPool {
 public:
-    explicit ReadAheadPool(const ReadAhead::Limits& limits)
-        : limits_(limits), baseListings_(g_listings.load(std::memory_order_relaxed)),
-          baseBytes_(g_bytesRead.load(std::memory_order_relaxed)) {
+    explicit ReadAheadPool(const ReadAhead::Limits& limits) : limits_(limits) {
         if (!g_enabled.load())
             return;
         int workers = limits_.workers;
@@ -186,26 +134,16 @@ public:
 
     bool running() const { return started_; }
 
-    void addTree(const QString& root, const TreeRules& rules) {
-        std::lock_guard lock(mutex_);
-        rules_.push_back(rules);
-        Task task;
-        task.kind = Task::Roots;
-        task.position = {quint32(nextRoot_++)};
-        task.path = root;
-        task.rules = int(rules_.size()) - 1;
-        folders_.push(std::move(task));
-        wakeSome();
-    }
-
     void addFolders(const QString& parent, const QString& name, const QString& suffix) {
         std::lock_guard lock(mutex_);
+        if (stopping_)
+            return;
         Task task;
-        task.kind = Task::Gauges;
+        task.kind = Task::Parent;
         task.path = parent;
         task.name = name;
-        task.paths = {upperCase(suffix)};
-        flat_.push_back(std::move(task));
+        task.suffix = upperCase(suffix);
+        tasks_.push_back(std::move(task));
         wakeSome();
     }
 
@@ -251,93 +189,33 @@ public:
     }
 
 private:
-    // Under mutex_: whether the walker's progress leaves room for another
-    // listing or for more file bytes.
-    bool folderRoom() const {
-        const qint64 walked = g_listings.load(std::memory_order_relaxed) - baseListings_;
-        return foldersStarted_ < walked + limits_.folders;
-    }
-    bool byteRoom() const {
-        const qint64 read = g_bytesRead.load(std::memory_order_relaxed) - baseBytes_;
-        return bytesWarmed_ < read + limits_.bytes;
-    }
-    bool canTake() const {
-        if (inMemory_)
-            return false;
-        return !flat_.empty() || (!folders_.empty() && folderRoom()) ||
-               (!files_.empty() && byteRoom());
-    }
+    // Under mutex_.
+    bool canTake() const { return !inMemory_ && !tasks_.empty(); }
 
-    enum class Take { Taken, HeldBack, Nothing };
-
-    // The next task under mutex_: the one the walker reaches first, among the
-    // listings and files the limits admit; the gauge folders when the trees
-    // leave room, and always first for worker 0 so that they are warm when
-    // the walk of the trees ends.
-    Take take(int worker, Task& out) {
-        if (inMemory_)
-            return Take::Nothing;
-        if (worker == 0 && !flat_.empty()) {
-            out = std::move(flat_.front());
-            flat_.pop_front();
-            return Take::Taken;
-        }
-        const bool folderOk = !folders_.empty() && folderRoom();
-        const bool fileOk = !files_.empty() && byteRoom();
-        if (folderOk && (!fileOk || folders_.top().position < files_.top().position)) {
-            out = folders_.pop();
-            if (out.kind == Task::Folder)
-                ++foldersStarted_;
-            return Take::Taken;
-        }
-        if (fileOk) {
-            out = files_.pop();
-            return Take::Taken;
-        }
-        if (!flat_.empty()) {
-            out = std::move(flat_.front());
-            flat_.pop_front();
-            return Take::Taken;
-        }
-        return folders_.empty() && files_.empty() ? Take::Nothing : Take::HeldBack;
-    }
-
-    void work(int worker) {
+    void work() {
         std::unique_lock lock(mutex_);
         while (!stopping_) {
-            Take taken = Take::Nothing;
-            if (busy_ < active_) {
-                Task task;
-                taken = take(worker, task);
-                if (taken == Take::Taken) {
-                    ++busy_;
-                    lock.unlock();
-                    const qint64 blocks = os::blocksReadByThisThread();
-                    const auto start = std::chrono::steady_clock::now();
-                    run(task);
-                    const bool waited = blocks >= 0
-                                            ? os::blocksReadByThisThread() > blocks
-                                            : std::chrono::steady_clock::now() - start > kSlowTask;
-                    lock.lock();
-                    --busy_;
-                    adapt(waited);
-                    idle_.notify_all();
-                    continue;
-                }
+            if (busy_ < active_ && canTake()) {
+                Task task = std::move(tasks_.front());
+                tasks_.pop_front();
+                ++busy_;
+                lock.unlock();
+                const qint64 blocks = os::blocksReadByThisThread();
+                const auto start = std::chrono::steady_clock::now();
+                run(task);
+                const bool waited = blocks >= 0
+                                        ? os::blocksReadByThisThread() > blocks
+                                        : std::chrono::steady_clock::now() - start > kSlowTask;
+                lock.lock();
+                --busy_;
+                adapt(waited);
+                idle_.notify_all();
+                continue;
             }
             idle_.notify_all();
-            if (taken == Take::HeldBack && !polling_) {
-                // One worker looks now and then whether the walker has moved
-                // on; the others sleep until they are needed.
-                polling_ = true;
-                wake_.wait_for(lock, kPoll);
-                polling_ = false;
-                wakeSome();
-            } else {
-                ++sleepers_;
-                wake_.wait(lock);
-                --sleepers_;
-            }
+            ++sleepers_;
+            wake_.wait(lock);
+            --sleepers_;
         }
         lock.unlock();
         g_liveWorkers.fetch_sub(1);
@@ -358,10 +236,9 @@ private:
     void grow(int active) {
         active_ = active;
         while (!stopping_ && int(threads_.size()) < active_) {
-            const int index = int(threads_.size());
             g_liveWorkers.fetch_add(1);
             try {
-                threads_.emplace_back([this, index] { work(index); });
+                threads_.emplace_back([this] { work(); });
             } catch (...) {
                 // The system gives no more threads: the ones there are do
                 // the work (none: nothing is read ahead).
@@ -388,9 +265,7 @@ private:
             active_ = std::max(1, active_ / 2);
         if (fastRun_ >= kInMemory && !inMemory_) {
             inMemory_ = true;
-            folders_ = Heap();
-            files_ = Heap();
-            flat_.clear();
+            tasks_.clear();
         }
     }
 
@@ -405,23 +280,16 @@ private:
         ++counts_.failures;
     }
 
-    void run(Task& task) {
-        // Nothing a worker meets is reported: the walker meets it too, if it
-        // matters, and reports it itself.
+    void run(const Task& task) {
+        // Nothing a worker meets is reported: the inventory meets it too, if
+        // it matters, and reports it itself.
         try {
             switch (task.kind) {
-            case Task::Roots:
-            case Task::Gauges:
+            case Task::Parent:
                 findFolders(task);
                 break;
-            case Task::Folder:
-                listTreeFolder(task);
-                break;
-            case Task::File:
-                warmFile(task);
-                break;
             case Task::Listing:
-                listGaugeFolder(task);
+                listFolder(task);
                 break;
             case Task::Look:
                 look(task);
@@ -432,130 +300,59 @@ private:
         }
     }
 
-    // The folders named task.name in the folder task.path names, in listing
-    // order: the roots of a tree, or the folders of warmFolders.
+    // The folders named task.name in the folder task.path names.
     void findFolders(const Task& task) {
-        const QString path = withoutTrailingSep(task.path);
-        qsizetype cut = path.size();
-        while (cut > 0 && !isSeparator(path.at(cut - 1)))
-            --cut;
-        const bool roots = task.kind == Task::Roots;
-        const QString parent = failsNow() ? QString()
-                               : roots    ? resolveFolder(path.left(cut))
-                                          : resolveFolder(path);
-        const QString upper = nameKey(roots ? path.mid(cut) : task.name);
+        const QString parent = failsNow() ? QString() : resolveFolder(task.path);
+        const QString upper = nameKey(task.name);
         QList<Item> items;
         if (parent.isEmpty() || listInOrder(parent, items) != 0)
             return failed();
         std::lock_guard lock(mutex_);
-        quint32 i = 0;
         bool any = false;
         for (const Item& item : items) {
             if (!item.isDir || item.upper != upper)
                 continue;
             any = true;
             Task next;
+            next.kind = Task::Listing;
             next.path = joinPath(parent, item.name);
-            if (roots) {
-                next.kind = Task::Folder;
-                next.position = task.position;
-                next.position.push_back(i++);
-                next.rules = task.rules;
-                folders_.push(std::move(next));
-            } else {
-                next.kind = Task::Listing;
-                next.paths = task.paths;
-                flat_.push_back(std::move(next));
-            }
+            next.suffix = task.suffix;
+            tasks_.push_back(std::move(next));
         }
         if (!any)
             ++counts_.failures;
         wakeSome();
     }
 
-    void listTreeFolder(const Task& task) {
-        if (failsNow())
-            return failed();
-        // Each real folder once, as the walker enters it once.
-        const QString identity = os::folderIdentity(task.path);
-        if (identity.isEmpty())
-            return failed();
-        const TreeRules* found = nullptr;
-        {
-            std::lock_guard lock(mutex_);
-            if (entered_.contains(identity))
-                return;
-            entered_.insert(identity);
-            found = &rules_.at(size_t(task.rules)); // a deque: it stays where it is
-        }
-        const TreeRules& rules = *found;
-        QList<Item> items;
-        if (listInOrder(task.path, items) != 0)
-            return failed();
-        std::vector<Task> next;
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            const Item& item = items.at(i);
-            const bool enters = item.isDir && rules.entersFolder && rules.entersFolder(item.upper);
-            const bool reads = !item.isDir && rules.readsFile && rules.readsFile(item.upper);
-            if (!enters && !reads)
-                continue;
-            Task t;
-            t.kind = enters ? Task::Folder : Task::File;
-            t.position = task.position;
-            t.position.push_back(quint32(i));
-            t.path = joinPath(task.path, item.name);
-            t.rules = task.rules;
-            next.push_back(std::move(t));
-        }
-        std::lock_guard lock(mutex_);
-        ++counts_.folders;
-        for (Task& t : next)
-            (t.kind == Task::Folder ? folders_ : files_).push(std::move(t));
-        wakeSome();
-    }
-
-    void warmFile(const Task& task) {
-        qint64 bytes = 0;
-        const int err = failsNow() ? os::kIoError : os::warmFile(task.path, limits_.bytes, bytes);
-        std::lock_guard lock(mutex_);
-        bytesWarmed_ += bytes;
-        if (err != 0) {
-            ++counts_.failures;
-            return;
-        }
-        ++counts_.files;
-        counts_.bytes += bytes;
-    }
-
-    void listGaugeFolder(const Task& task) {
+    void listFolder(const Task& task) {
         QList<Item> items;
         if (failsNow() || listInOrder(task.path, items) != 0)
             return failed();
-        const QString& suffix = task.paths.front();
+        const qsizetype perTask = std::max<qsizetype>(1, limits_.entriesPerTask);
         std::lock_guard lock(mutex_);
         ++counts_.folders;
         Task look;
         look.kind = Task::Look;
         look.path = task.path;
         for (const Item& item : items) {
-            if (item.isDir || !item.upper.endsWith(suffix))
+            if (item.isDir || !item.upper.endsWith(task.suffix))
                 continue;
-            look.paths.append(item.name); // the folder's path is kept once
-            if (look.paths.size() == 1)
-                look.paths.reserve(kEntriesPerTask);
-            if (look.paths.size() == kEntriesPerTask) {
-                flat_.push_back(look);
-                look.paths.clear();
+            look.names.append(item.name); // the folder's path is kept once
+            if (look.names.size() == 1)
+                look.names.reserve(perTask);
+            if (look.names.size() == perTask) {
+                tasks_.push_back(look);
+                look.names.clear();
             }
         }
-        if (!look.paths.isEmpty())
-            flat_.push_back(std::move(look));
+        if (!look.names.isEmpty())
+            tasks_.push_back(std::move(look));
         wakeSome();
     }
 
     void look(const Task& task) {
         qint64 seen = 0, failures = 0;
-        for (const QString& name : task.paths) {
+        for (const QString& name : task.names) {
             bool ok = false;
             {
                 std::lock_guard lock(mutex_);
@@ -574,20 +371,11 @@ private:
     }
 
     const ReadAhead::Limits limits_;
-    const qint64 baseListings_;
-    const qint64 baseBytes_;
 
     mutable std::mutex mutex_;
-    std::condition_variable wake_; // work, room or stop
+    std::condition_variable wake_; // work or stop
     std::condition_variable idle_; // a worker finished or found nothing to do
-    std::deque<TreeRules> rules_;
-    Heap folders_;
-    Heap files_;
-    std::deque<Task> flat_;
-    QSet<QString> entered_;
-    qint64 nextRoot_ = 0;
-    qint64 foldersStarted_ = 0;
-    qint64 bytesWarmed_ = 0;
+    std::deque<Task> tasks_;
     int busy_ = 0;
     int workers_ = 0;
     int active_ = 0; // how many may be busy at once
@@ -596,7 +384,6 @@ private:
     bool started_ = false;
     bool stopped_ = false;
     bool inMemory_ = false;
-    bool polling_ = false;
     bool stopping_ = false;
     ReadAhead::Counts counts_;
     std::atomic<qint64> operations_{0};
@@ -611,11 +398,6 @@ ReadAhead::ReadAhead(const Limits& limits) : d(std::make_unique<detail::ReadAhea
 
 ReadAhead::~ReadAhead() {
     stop();
-}
-
-void ReadAhead::warmTree(const QString& root, const TreeRules& rules) {
-    if (d->running())
-        d->addTree(root, rules);
 }
 
 void ReadAhead::warmFolders(const QString& parent, const QString& name, const QString& suffix) {

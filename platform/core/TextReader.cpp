@@ -2,7 +2,6 @@
 
 #include "FileSystemDetail.h"
 #include "FileSystemOs.h"
-#include "ReadAhead.h"
 
 #include <QStringDecoder>
 #include <cerrno>
@@ -140,7 +139,6 @@ struct TextReader::Impl {
             pos = 0;
         }
         const qint64 n = readChunk();
-        detail::noteBytesRead(n);
         if (n == 0) {
             eof = true;
             // An unfinished sequence at the very end is text too: it becomes
