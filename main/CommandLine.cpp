@@ -3,6 +3,7 @@
 #include "console/Console.h"
 #include "console/Options.h"
 #include "platform/core/Prefixes.h"
+#include "platform/core/ProgramFolder.h"
 
 #include <QCommandLineOption>
 #include <QDir>
@@ -124,10 +125,10 @@ QString placesText() {
     out += wrapped(
         QStringLiteral("sysgau.txt (gauges never offered for deletion), the default backup folder "
                        "backup and the report MISSINGGAUGES.TXT are kept in the program folder: "
-                       "the folder of the executable, or the per-user data folder "
-                       "(~/.local/share/Brimstow, %APPDATA%\\Brimstow) when the executable runs "
-                       "from the folder it was installed to or from a folder the user cannot "
-                       "write."),
+                       "the folder of the executable, or the per-user data folder (%1) when the "
+                       "executable runs from the folder it was installed to or from a folder the "
+                       "user cannot write.")
+            .arg(platform::dataFolderShown()),
         2, 79);
     return out;
 }

@@ -4,15 +4,13 @@
 #include "platform/core/Prefixes.h"
 #include "platform/core/ProgramFolder.h"
 
-#include <QStandardPaths>
-
 namespace startup {
 
 void chooseProgramFolder() {
     const QString executable = platform::executableFolder();
     const QString folder = platform::chooseProgramFolder(
         executable, platform::installedFolder(executable, QStringLiteral(BRIMSTOW_INSTALL_BINDIR)),
-        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+        platform::dataFolder());
     platform::setProgramFolder(folder);
     if (folder != executable)
         platform::setBesideExecutableFolder(executable);

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace platform {
 
@@ -33,6 +34,18 @@ bool canCreateFilesIn(const QString& folder) {
     } catch (const Error&) {
     }
     return true;
+}
+
+QString dataFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QString dataFolderShown() {
+#ifdef _WIN32
+    return QStringLiteral("%APPDATA%\\") + QCoreApplication::applicationName();
+#else
+    return QStringLiteral("~/.local/share/") + QCoreApplication::applicationName();
+#endif
 }
 
 QString installedFolder(const QString& executableFolder, const QString& builtBin) {

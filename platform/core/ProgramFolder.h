@@ -13,6 +13,15 @@ namespace platform {
 QString chooseProgramFolder(const QString& executableFolder, const QString& installedBin,
                             const QString& dataFolder);
 
+// The per-user data folder, for chooseProgramFolder's `dataFolder`: the
+// application's own folder among the user's application data (roaming on
+// Windows).
+QString dataFolder();
+
+// That folder as a user writes it, for the help: %APPDATA%\<application>
+// on Windows, ~/.local/share/<application> elsewhere.
+QString dataFolderShown();
+
 // The folder an installer put Brimstow in, for chooseProgramFolder's
 // `installedBin`: on Windows the executable's own folder when the
 // installer's uninstaller (kUninstaller) lies beside it, as a per-user

@@ -1,6 +1,7 @@
 #include "console/Options.h"
 #include "main/CommandLine.h"
 #include "main/Startup.h"
+#include "platform/core/ProgramFolder.h"
 
 #include <QDir>
 #include <QProcess>
@@ -51,6 +52,7 @@ class TestCommandLine : public QObject {
 private Q_SLOTS:
     void helpAndVersion_data();
     void helpAndVersion();
+    void helpNamesTheDataFolderInUse();
     void usageErrors_data();
     void usageErrors();
     void everyOptionFromItsDeclaration();
@@ -105,6 +107,30 @@ void TestCommandLine::helpAndVersion() {
     QVERIFY(run.out.indexOf(QLatin1String("wineprefixes/*")) <
             run.out.indexOf(QLatin1String("~/Games/*")));
 #endif
+}
+
+// The help names the per-user data folder as a user of this system writes
+// it, and that is the folder start-up takes.
+void TestCommandLine::helpNamesTheDataFolderInUse() {
+    const Run run = runBrimstow({QStringLiteral("--help")});
+    QCOMPARE(run.exitCode, 0);
+#ifdef _WIN32
+    const QString shown = QStringLiteral("%APPDATA%\\Brimstow");
+    const QString other = QStringLiteral("~/.local/share");
+    const QString written = qEnvironmentVariable("APPDATA") + QStringLiteral("\\Brimstow");
+#else
+    const QString shown = QStringLiteral("~/.local/share/Brimstow");
+    const QString other = QStringLiteral("%APPDATA%");
+    qunsetenv("XDG_DATA_HOME"); // its default, as the help names it
+    const QString written = QDir::homePath() + QStringLiteral("/.local/share/Brimstow");
+#endif
+    QVERIFY2(run.out.contains(u'(' + shown + u')'), qPrintable(run.out));
+    QVERIFY2(!run.out.contains(other), qPrintable(run.out));
+    const QString testName = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("Brimstow"));
+    const QString used = platform::dataFolder();
+    QCoreApplication::setApplicationName(testName);
+    QCOMPARE(QDir::toNativeSeparators(used), written);
 }
 
 void TestCommandLine::usageErrors_data() {
