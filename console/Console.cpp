@@ -11,6 +11,7 @@
 #include "platform/core/ErrorNumbers.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Prefixes.h"
 #include "platform/core/Process.h"
 
 #include <QCommandLineParser>
@@ -59,9 +60,12 @@ QString simulatorFolder(const QCommandLineParser& parser, const QString& command
         folder = absoluteFolder(parser.value(QStringLiteral("sim")));
     } else {
         folder = GauModule::ReadSimulatorPath();
+        // Only where a Wine prefix is read is there a --prefix to give.
         if (folder.isEmpty())
-            throw Failure{
-                QStringLiteral("no Flight Simulator 2002 folder found (give --sim or --prefix)")};
+            throw Failure{QStringLiteral("no Flight Simulator 2002 folder found (give %1)")
+                              .arg(platform::wine::hasPrefixes()
+                                       ? QStringLiteral("--sim or --prefix")
+                                       : QStringLiteral("--sim"))};
     }
     const QString resolved = withoutTrailingSep(fs::resolvePath(withoutTrailingSep(folder)));
     // The window's words for a folder that lacks what the command reads.

@@ -4,6 +4,7 @@
 #include "platform/core/Paths.h"
 #include "platform/gui/Dialogs.h"
 #include "tests/support/SimFixture.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QList>
@@ -13,18 +14,10 @@
 #include <functional>
 #include <memory>
 
+using testsupport::copyName;
+
 // The main window with the commands connected, the labels recorded and a
 // hook into every yield of the engine.
-// The name the backup copy of the gauge file `file` takes: on Windows the
-// gauge's own NAME.GAU, elsewhere the file's name as it is on disk.
-inline QString copyName(const QString& file) {
-#ifdef Q_OS_WIN
-    return file.left(file.lastIndexOf(u'.')).toUpper() + QStringLiteral(".GAU");
-#else
-    return file;
-#endif
-}
-
 class TestForm : public MainForm {
 public:
     TestForm();

@@ -3,8 +3,6 @@
 // Running the built executable as a user would, on the trees the command
 // line's suites share.
 
-#include "../robustness/TreeBuilder.h"
-
 #include "engine/GauModule.h"
 #include "engine/GaugeLine.h"
 #include "platform/core/FileSystem.h"
@@ -22,12 +20,20 @@
 #include <algorithm>
 #include <cstdio>
 
+#ifdef _WIN32
+#include <QElapsedTimer>
+
+#include <windows.h>
+#else
+#include "../robustness/TreeBuilder.h"
+
 #include <ftw.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace cltest {
 
@@ -37,6 +43,16 @@ struct Run {
     QString outText() const { return QString::fromUtf8(out); }
     QStringList lines() const { return outText().split(u'\n', Qt::SkipEmptyParts); }
 };
+
+// Text goes out in the Windows C runtime's text mode, each line ending in
+// CR LF; the checks compare lines.
+inline void toLineFeeds(QByteArray& text) {
+#ifdef _WIN32
+    text.replace("\r\n", "\n");
+#else
+    (void)text;
+#endif
+}
 
 // The executable with standard input, output and error as pipes: no
 // terminal anywhere.
@@ -53,9 +69,195 @@ inline Run brimstow(const QStringList& arguments) {
     run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
+    toLineFeeds(run.out);
+    toLineFeeds(run.err);
     return run;
 }
 
+#ifdef _WIN32
+// On Windows a terminal is a console. The test program keeps one of its own,
+// wide enough that no line wraps, and the executable attaches to it as to
+// the console a command was typed in: standard input and error are that
+// console, standard output a pipe (or the console too). `typed` goes in as
+// keystrokes once the question is on the screen; `terminal` gets the screen
+// as it was then and as it is at the end.
+namespace testconsole {
+
+inline constexpr SHORT kColumns = 300;
+inline constexpr SHORT kRows = 500;
+
+struct TestConsole {
+    HANDLE in = INVALID_HANDLE_VALUE;
+    HANDLE out = INVALID_HANDLE_VALUE;
+    bool ok = false;
+
+    TestConsole() {
+        // The test's own output stays where the test runner reads it.
+        const HANDLE streams[] = {GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE),
+                                  GetStdHandle(STD_ERROR_HANDLE)};
+        FreeConsole();
+        if (!AllocConsole())
+            return;
+        SetStdHandle(STD_INPUT_HANDLE, streams[0]);
+        SetStdHandle(STD_OUTPUT_HANDLE, streams[1]);
+        SetStdHandle(STD_ERROR_HANDLE, streams[2]);
+        SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING, 0, nullptr);
+        out =
+            CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING, 0, nullptr);
+        ok = in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE &&
+             SetConsoleScreenBufferSize(out, COORD{kColumns, kRows});
+    }
+
+    void clear() const {
+        DWORD written = 0;
+        FillConsoleOutputCharacterW(out, L' ', DWORD(kColumns) * DWORD(kRows), COORD{0, 0},
+                                    &written);
+        SetConsoleCursorPosition(out, COORD{0, 0});
+        FlushConsoleInputBuffer(in);
+    }
+
+    // The rows down to the cursor's, each without the blanks that end it;
+    // the cursor's row keeps what lies before the cursor (a question's last
+    // space).
+    QByteArray screen() const {
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        if (!GetConsoleScreenBufferInfo(out, &info))
+            return {};
+        const int width = info.dwSize.X;
+        const int rows = info.dwCursorPosition.Y + 1;
+        std::wstring cells(size_t(width) * size_t(rows), L' ');
+        DWORD read = 0;
+        ReadConsoleOutputCharacterW(out, cells.data(), DWORD(cells.size()), COORD{0, 0}, &read);
+        QStringList lines;
+        for (int y = 0; y < rows; ++y) {
+            const QString row =
+                QString::fromWCharArray(cells.data() + size_t(y) * size_t(width), width);
+            qsizetype end = row.size();
+            while (end > 0 && row.at(end - 1) == u' ')
+                --end;
+            if (y == info.dwCursorPosition.Y && end < info.dwCursorPosition.X)
+                end = info.dwCursorPosition.X;
+            lines << row.left(end);
+        }
+        return lines.join(u'\n').toUtf8() + '\n';
+    }
+
+    // Each character as a key pressed and let go; "\n" is Enter, a control
+    // character its letter with Ctrl held.
+    void type(const QByteArray& typed) const {
+        std::vector<INPUT_RECORD> keys;
+        for (const char c : typed) {
+            const bool enter = c == '\n';
+            const bool control = c > 0 && c < 0x20 && !enter;
+            for (const BOOL down : {TRUE, FALSE}) {
+                INPUT_RECORD key{};
+                key.EventType = KEY_EVENT;
+                key.Event.KeyEvent.bKeyDown = down;
+                key.Event.KeyEvent.wRepeatCount = 1;
+                key.Event.KeyEvent.wVirtualKeyCode =
+                    enter ? VK_RETURN : WORD(control ? '@' + c : QChar::toUpper(char16_t(c)));
+                key.Event.KeyEvent.uChar.UnicodeChar = enter ? L'\r' : WCHAR(c);
+                key.Event.KeyEvent.dwControlKeyState = control ? LEFT_CTRL_PRESSED : 0;
+                keys.push_back(key);
+            }
+        }
+        DWORD written = 0;
+        WriteConsoleInputW(in, keys.data(), DWORD(keys.size()), &written);
+    }
+};
+
+// `argument` as the command line's parser reads it back whole.
+inline QString quoted(const QString& argument) {
+    QString text = QStringLiteral("\"");
+    qsizetype backslashes = 0;
+    for (const QChar c : argument) {
+        if (c == u'\\') {
+            ++backslashes;
+            continue;
+        }
+        text += QString(c == u'"' ? backslashes * 2 + 1 : backslashes, u'\\') + c;
+        backslashes = 0;
+    }
+    return text + QString(backslashes * 2, u'\\') + u'"';
+}
+
+} // namespace testconsole
+
+inline Run onTerminal(const QStringList& arguments, const QByteArray& typed, QByteArray* terminal,
+                      bool outputOnTerminal = false) {
+    Run run;
+    static const testconsole::TestConsole screen;
+    if (!screen.ok)
+        return run;
+    screen.clear();
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE outRead = nullptr, outWrite = nullptr;
+    if (!CreatePipe(&outRead, &outWrite, &inherited, 0))
+        return run;
+    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    const QString exe = QDir::toNativeSeparators(QStringLiteral(BRIMSTOW_EXE));
+    QString commandLine = testconsole::quoted(exe);
+    for (const QString& a : arguments)
+        commandLine += u' ' + testconsole::quoted(a);
+    std::wstring command = commandLine.toStdWString();
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = screen.in;
+    startup.hStdOutput = outputOnTerminal ? screen.out : outWrite;
+    startup.hStdError = screen.out;
+    PROCESS_INFORMATION child{};
+    const bool started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &startup, &child);
+    CloseHandle(outWrite);
+    if (!started) {
+        CloseHandle(outRead);
+        return run;
+    }
+    CloseHandle(child.hThread);
+
+    const auto readOut = [&](bool toTheEnd) {
+        char buffer[4096];
+        DWORD available = 0, n = 0;
+        while ((toTheEnd || (PeekNamedPipe(outRead, nullptr, 0, nullptr, &available, nullptr) &&
+                             available > 0)) &&
+               ReadFile(outRead, buffer, sizeof buffer, &n, nullptr) && n > 0)
+            run.out.append(buffer, qsizetype(n));
+    };
+    QByteArray asked;
+    QElapsedTimer clock;
+    clock.start();
+    bool ended = true;
+    while (WaitForSingleObject(child.hProcess, 20) != WAIT_OBJECT_0) {
+        readOut(false);
+        if (asked.isEmpty()) {
+            const QByteArray now = screen.screen();
+            if (now.contains("[y/N] ")) {
+                asked = now;
+                screen.type(typed);
+            }
+        }
+        if (clock.hasExpired(120000)) {
+            TerminateProcess(child.hProcess, 1);
+            WaitForSingleObject(child.hProcess, INFINITE);
+            ended = false;
+            break;
+        }
+    }
+    readOut(true);
+    CloseHandle(outRead);
+    DWORD code = 0;
+    if (ended && GetExitCodeProcess(child.hProcess, &code))
+        run.code = int(code);
+    CloseHandle(child.hProcess);
+    toLineFeeds(run.out);
+    *terminal += asked + screen.screen();
+    return run;
+}
+#else
 // The executable with standard input and error on a terminal and standard
 // output in a pipe; `typed` is written once the question has been asked.
 // `terminal` is everything the terminal showed.
@@ -128,6 +330,7 @@ inline Run onTerminal(const QStringList& arguments, const QByteArray& typed, QBy
     run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
+#endif
 
 // The worked example: CESSNA and BENDIX used, BENDIX and SIM_ICONS
 // excluded, OLD_RADIO unused, a panel naming a gauge that is not installed.
@@ -143,6 +346,7 @@ inline void workedExample(SimFixture& sim) {
                               "readme.txt");
 }
 
+#ifndef _WIN32 // Windows names are UTF-16, never bytes in no encoding
 // A file by the bytes of its path, which need not be UTF-8.
 [[nodiscard]] inline bool writeRaw(const QByteArray& path, const QByteArray& bytes) {
     FILE* file = std::fopen(path.constData(), "wb");
@@ -191,6 +395,7 @@ struct RemovedAtEnd {
                              "cran.gau",
                     QByteArray(70, 'v'));
 }
+#endif
 
 inline QStringList where(const SimFixture& sim) {
     return {"--sim", sim.fs2002(), "--program", sim.program()};

@@ -1,14 +1,24 @@
 #include "CommandLineRun.h"
 
+#include "platform/core/ErrorNumbers.h"
+
 using namespace cltest;
+using platform::kSep;
+using testsupport::copyName;
+using testsupport::native;
+using testsupport::shown;
 
 class CommandLineTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { setUpTestEnvironment(); }
+#ifndef _WIN32 // Windows names cannot hold a tab, a CR or a line feed
     void namesHoldingSeparatorsStayOneLine();
+#endif
     void panelCfgOnlyReadsOnlyPanelCfg();
+#ifndef _WIN32 // Wine prefixes are Linux's; Windows has the registry itself
     void simulatorFromThePrefixRegistry();
+#endif
     void findJsonKeepsEveryGaugeAndPanel();
     void cleanDryRunChangesNothing_data();
     void cleanDryRunChangesNothing();
@@ -18,16 +28,21 @@ private Q_SLOTS:
     void cleanRefusals();
     void cleanAsksOnATerminal_data();
     void cleanAsksOnATerminal();
+#ifndef _WIN32 // Windows names are UTF-16, never bytes in no encoding
     void jsonTellsNamesOfOtherBytesApart();
+#endif
     void restoreListsAndPutsBack();
     void restoreAsksOnATerminal();
+#ifndef _WIN32 // Windows names cannot hold control characters
     void controlCharactersInNamesOnATerminal();
+#endif
     void usageErrors_data();
     void usageErrors();
     void missingSimulatorFolder_data();
     void missingSimulatorFolder();
 };
 
+#ifndef _WIN32
 void CommandLineTest::namesHoldingSeparatorsStayOneLine() {
     SimFixture sim;
     sim.gauge("Cr\rName.gau", 3000);
@@ -61,6 +76,7 @@ void CommandLineTest::namesHoldingSeparatorsStayOneLine() {
     QCOMPARE(SimFixture::names(sim.backup()),
              QStringList({"Cr\rName.gau", "New\nLine.gau", "Tab\tName.gau"}));
 }
+#endif
 
 void CommandLineTest::panelCfgOnlyReadsOnlyPanelCfg() {
     SimFixture sim;
@@ -72,6 +88,7 @@ void CommandLineTest::panelCfgOnlyReadsOnlyPanelCfg() {
         "unused\tRADIO");
 }
 
+#ifndef _WIN32
 void CommandLineTest::simulatorFromThePrefixRegistry() {
     SimFixture sim;
     workedExample(sim);
@@ -86,6 +103,7 @@ void CommandLineTest::simulatorFromThePrefixRegistry() {
     QCOMPARE(run.code, 0);
     QCOMPARE(run.lines().value(1).section(u'\t', 1, 1), "OLD_RADIO");
 }
+#endif
 
 void CommandLineTest::findJsonKeepsEveryGaugeAndPanel() {
     SimFixture sim;
@@ -110,8 +128,9 @@ void CommandLineTest::findJsonKeepsEveryGaugeAndPanel() {
     QCOMPARE(shared["cut"].toBool(), false);
     const QJsonArray panels = shared["panels"].toArray();
     QCOMPARE(panels.size(), 2);
-    QVERIFY(panels[0].toString().endsWith("A1/panel/panel.cfg"));
-    QVERIFY(panels[1].toString().endsWith("A2/panel/panel.cfg"));
+    // Windows shows the panel's folders and file in capitals.
+    QVERIFY(panels[0].toString().endsWith(native(shown("A1/panel/panel.cfg"))));
+    QVERIFY(panels[1].toString().endsWith(native(shown("A2/panel/panel.cfg"))));
     QCOMPARE(shared["panel"].toString(), panels[0].toString());
     QVERIFY(lines[0].endsWith(" [" + panels[0].toString() + "]"));
     const QJsonObject cut = missing[1].toObject();
@@ -123,7 +142,9 @@ void CommandLineTest::findJsonKeepsEveryGaugeAndPanel() {
 void CommandLineTest::cleanDryRunChangesNothing_data() {
     QTest::addColumn<bool>("readOnly");
     QTest::newRow("program folder without its backup folder") << false;
+#ifndef _WIN32 // a folder's read-only attribute does not stop writes on Windows
     QTest::newRow("read-only program folder") << true;
+#endif
 }
 
 // A dry run writes nothing anywhere: not the backup folder it would use,
@@ -134,18 +155,23 @@ void CommandLineTest::cleanDryRunChangesNothing() {
     workedExample(sim);
     QVERIFY(QDir(sim.backup()).removeRecursively());
     const auto before = contents(sim.gauges());
+#ifndef _WIN32
     std::unique_ptr<tree::Immutable> locked;
     if (readOnly) {
         locked = std::make_unique<tree::Immutable>(sim.program());
         if (!locked->ok())
             QSKIP("the immutable flag cannot be set here");
     }
+#else
+    QVERIFY(!readOnly);
+#endif
     const QStringList programBefore =
         QDir(sim.program()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
     const Run run = brimstow(QStringList{"clean", "--dry-run"} + where(sim));
     QVERIFY2(run.code == 0, run.err.constData());
-    QCOMPARE(run.lines(), QStringList({"would delete\t" + sim.gauges() + "/Old_Radio.gau\t50000",
-                                       "Deleting unused gauges, you will free up to 48 Kb"}));
+    QCOMPARE(run.lines(),
+             QStringList({"would delete\t" + sim.gauges() + kSep + "Old_Radio.gau\t50000",
+                          "Deleting unused gauges, you will free up to 48 Kb"}));
     QCOMPARE(contents(sim.gauges()), before);
     QCOMPARE(QDir(sim.program()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System),
              programBefore);
@@ -169,7 +195,7 @@ void CommandLineTest::cleanYesBacksUpThenDeletes() {
     QStringList arguments = QStringList{"clean", "--yes"} + where(sim);
     QString folder = sim.backup();
     if (backup == "dir") {
-        folder = sim.root() + "/elsewhere";
+        folder = sim.root() + kSep + "elsewhere";
         QVERIFY(QDir().mkpath(folder));
         arguments << "--backup" << folder;
     } else if (backup == "none") {
@@ -179,13 +205,13 @@ void CommandLineTest::cleanYesBacksUpThenDeletes() {
     } else if (backup == "older") {
         QVERIFY(SimFixture::writeFile(sim.backup() + "/Old_Radio.gau", "an older copy"));
     }
-    const QString radioCopy = backup == "older" ? "Old_Radio (2).gau" : "Old_Radio.gau";
+    const QString radioCopy = copyName(backup == "older" ? "Old_Radio (2).gau" : "Old_Radio.gau");
 
     const Run run = brimstow(arguments);
     QCOMPARE(run.code, 0);
-    QCOMPARE(run.lines(),
-             QStringList({"deleted\t" + sim.gauges() + "/Old_Radio.gau\t50000",
-                          "deleted\t" + sim.gauges() + "/Spare.gau\t2000", "Operation complete"}));
+    QCOMPARE(run.lines(), QStringList({"deleted\t" + sim.gauges() + kSep + "Old_Radio.gau\t50000",
+                                       "deleted\t" + sim.gauges() + kSep + "Spare.gau\t2000",
+                                       "Operation complete"}));
     QCOMPARE(SimFixture::names(sim.gauges()),
              QStringList({"Cessna.gau", "bendix.GAU", "readme.txt", "sim_icons.gau"}));
 
@@ -194,17 +220,20 @@ void CommandLineTest::cleanYesBacksUpThenDeletes() {
     for (const QByteArray& line : SimFixture::readFile(sim.program() + "/CLEANLOG.TXT").split('\n'))
         if (!line.isEmpty())
             log << QString::fromUtf8(line).chopped(1).section(u'\t', 1); // the time, the CR
-    const QString copyFolder = backup == "none" ? QString() : folder + "/";
+    const QString copyFolder = backup == "none" ? QString() : folder + kSep;
     const auto copyOf = [&](const QString& name) {
         return copyFolder.isEmpty() ? QStringLiteral("no backup") : copyFolder + name;
     };
-    QCOMPARE(log,
-             QStringList(
-                 {"clean\t" + sim.fs2002() + "\t" + (copyFolder.isEmpty() ? "no backup" : folder),
-                  "to delete\t" + sim.gauges() + "/Old_Radio.gau\t50000\t" + copyOf(radioCopy),
-                  "deleted\t" + sim.gauges() + "/Old_Radio.gau\t50000\t" + copyOf(radioCopy),
-                  "to delete\t" + sim.gauges() + "/Spare.gau\t2000\t" + copyOf("Spare.gau"),
-                  "deleted\t" + sim.gauges() + "/Spare.gau\t2000\t" + copyOf("Spare.gau")}));
+    QCOMPARE(
+        log,
+        QStringList(
+            {"clean\t" + sim.fs2002() + "\t" + (copyFolder.isEmpty() ? "no backup" : folder),
+             "to delete\t" + sim.gauges() + kSep + "Old_Radio.gau\t50000\t" + copyOf(radioCopy),
+             "deleted\t" + sim.gauges() + kSep + "Old_Radio.gau\t50000\t" + copyOf(radioCopy),
+             "to delete\t" + sim.gauges() + kSep + "Spare.gau\t2000\t" +
+                 copyOf(copyName("Spare.gau")),
+             "deleted\t" + sim.gauges() + kSep + "Spare.gau\t2000\t" +
+                 copyOf(copyName("Spare.gau"))}));
 
     if (backup == "none") {
         QVERIFY(SimFixture::names(sim.backup()).isEmpty());
@@ -212,14 +241,14 @@ void CommandLineTest::cleanYesBacksUpThenDeletes() {
         const auto copies = contents(folder);
         // Copies keep the gauge file's own name.
         QCOMPARE(copies[radioCopy], before["Old_Radio.gau"]);
+        QStringList names = {radioCopy, copyName("Spare.gau")};
         if (backup == "older") {
-            QCOMPARE(copies.keys(),
-                     QStringList({"Old_Radio (2).gau", "Old_Radio.gau", "Spare.gau"}));
+            names << "Old_Radio.gau";
             QCOMPARE(copies["Old_Radio.gau"], "an older copy");
-        } else {
-            QCOMPARE(copies.keys(), QStringList({"Old_Radio.gau", "Spare.gau"}));
         }
-        QCOMPARE(copies["Spare.gau"], before["Spare.gau"]);
+        names.sort();
+        QCOMPARE(copies.keys(), names);
+        QCOMPARE(copies[copyName("Spare.gau")], before["Spare.gau"]);
     }
 }
 
@@ -229,15 +258,18 @@ void CommandLineTest::cleanRefusals_data() {
     QTest::addColumn<QString>("message");
     QTest::newRow("no terminal, no --yes")
         << "" << 2 << "brimstow: clean asks before deleting, and standard input is no terminal";
+    namespace errors = platform::errors;
+    const QString error = QStringLiteral("brimstow: Error %1: ");
     QTest::newRow("backup folder missing")
-        << "missing" << 1 << "brimstow: Error 2: Cannot find the backup folder ";
+        << "missing" << 1 << error.arg(errors::kNotFound) + "Cannot find the backup folder ";
     QTest::newRow("backup folder is a file")
-        << "file" << 1 << "brimstow: Error 20: Cannot use the backup folder ";
+        << "file" << 1 << error.arg(errors::kNotFolder) + "Cannot use the backup folder ";
     QTest::newRow("backup into GAUGES")
-        << "gauges" << 1 << "brimstow: Error 22: Cannot back up OLD_RADIO into the folder it is in";
-    QTest::newRow("log cannot be opened") << "log" << 1 << "brimstow: Error 21: ";
+        << "gauges" << 1
+        << error.arg(errors::kInvalid) + "Cannot back up OLD_RADIO into the folder it is in";
+    QTest::newRow("log cannot be opened") << "log" << 1 << error.arg(errors::kIsFolder);
     QTest::newRow("a file where the default backup goes")
-        << "unmakeable" << 1 << "brimstow: Error 20: Cannot use the backup folder ";
+        << "unmakeable" << 1 << error.arg(errors::kNotFolder) + "Cannot use the backup folder ";
 }
 
 void CommandLineTest::cleanRefusals() {
@@ -251,10 +283,10 @@ void CommandLineTest::cleanRefusals() {
     if (!how.isEmpty())
         arguments << "--yes";
     if (how == "missing") {
-        arguments << "--backup" << sim.root() + "/nowhere";
+        arguments << "--backup" << sim.root() + kSep + "nowhere";
     } else if (how == "file") {
-        QVERIFY(SimFixture::writeFile(sim.root() + "/afile", "x"));
-        arguments << "--backup" << sim.root() + "/afile";
+        QVERIFY(SimFixture::writeFile(sim.root() + kSep + "afile", "x"));
+        arguments << "--backup" << sim.root() + kSep + "afile";
     } else if (how == "gauges") {
         arguments << "--backup" << sim.gauges();
     } else if (how == "log") {
@@ -280,7 +312,11 @@ void CommandLineTest::cleanAsksOnATerminal_data() {
     QTest::newRow("Enter") << QByteArray("\n") << false;
     QTest::newRow("n") << QByteArray("n\n") << false;
     QTest::newRow("yess") << QByteArray("yess\n") << false;
+#ifdef _WIN32 // a console's input ends at Ctrl+Z and Enter
+    QTest::newRow("end of input") << QByteArray("\x1a\n") << false;
+#else
     QTest::newRow("end of input") << QByteArray("\x04") << false;
+#endif
 }
 
 void CommandLineTest::cleanAsksOnATerminal() {
@@ -292,14 +328,24 @@ void CommandLineTest::cleanAsksOnATerminal() {
     const Run run = onTerminal(QStringList{"clean"} + where(sim), typed, &terminal);
     QCOMPARE(run.code, 0);
     QVERIFY2(terminal.contains("Delete 1 gauge (48 Kb)? [y/N] "), terminal.constData());
+#ifdef _WIN32
+    // The console's screen shows no control as text, and the progress line
+    // is gone before the question, whether the console took the escape
+    // sequence or the line was blanked.
+    QVERIFY2(!terminal.contains("[K") && !terminal.contains('\x1b') &&
+                 !terminal.contains("Checking"),
+             terminal.constData());
+#else
     // The progress line: the window's texts, rewritten in place, and gone
     // at the end.
     QVERIFY2(terminal.contains("\r\x1b[KChecking OLD_RADIO  2 of  2 [100%]"), terminal.constData());
     QVERIFY(terminal.indexOf("\r\x1b[K", terminal.indexOf("[100%]")) > 0);
+#endif
     QCOMPARE(SimFixture::exists(sim.gauges() + "/Old_Radio.gau"), !deletes);
     QCOMPARE(run.lines().last(), deletes ? "Operation complete" : "Nothing deleted.");
 }
 
+#ifndef _WIN32
 // R\xe9g.gau and Rég.gau read alike: the exact bytes of the one that is not
 // UTF-8 come beside its text, so a script can tell the two files apart.
 void CommandLineTest::jsonTellsNamesOfOtherBytesApart() {
@@ -324,6 +370,7 @@ void CommandLineTest::jsonTellsNamesOfOtherBytesApart() {
     }
     QCOMPARE(files, QSet<QByteArray>({gauges + "/R\xe9g.gau", gauges + "/R\xc3\xa9g.gau"}));
 }
+#endif
 
 // restore --list shows every copy with its state; names or --all put back
 // what can go back, with --yes where no terminal can answer.
@@ -334,21 +381,27 @@ void CommandLineTest::restoreListsAndPutsBack() {
     QCOMPARE(brimstow(QStringList{"clean", "--yes"} + where(sim)).code, 0);
     QVERIFY(SimFixture::writeFile(sim.backup() + "/Stray.gau", "stray"));
     QVERIFY(SimFixture::writeFile(sim.backup() + "/Outside.gau", "outside"));
+#ifdef _WIN32
+    const QString elsewhere = "D:\\other\\FS2002";
+#else
+    const QString elsewhere = "/other/FS2002";
+#endif
     QFile log(sim.program() + "/CLEANLOG.TXT");
     QVERIFY(log.open(QIODevice::Append));
-    log.write(("2026-01-01T10:00:00+00:00\tdeleted\t/other/FS2002/GAUGES/Outside.gau\t7\t" +
-               sim.backup() + "/Outside.gau\r\n")
+    log.write(("2026-01-01T10:00:00+00:00\tdeleted\t" + elsewhere + kSep + "GAUGES" + kSep +
+               "Outside.gau\t7\t" + sim.backup() + kSep + "Outside.gau\r\n")
                   .toUtf8());
     log.close();
 
     const Run list = brimstow(QStringList{"restore", "--list"} + where(sim));
     QCOMPARE(list.code, 0);
-    const QString b = sim.backup() + "/", g = sim.gauges() + "/";
-    QCOMPARE(list.lines(),
-             QStringList({"ready\t" + b + "Old_Radio.gau\t50000\t" + g + "Old_Radio.gau",
-                          "other-installation\t" + b + "Outside.gau\t7\t/other/FS2002",
-                          "ready\t" + b + "Spare.gau\t2000\t" + g + "Spare.gau",
-                          "not-in-log\t" + b + "Stray.gau\t5\t" + g + "Stray.gau"}));
+    const QString b = sim.backup() + kSep, g = sim.gauges() + kSep;
+    QCOMPARE(
+        list.lines(),
+        QStringList({"ready\t" + b + copyName("Old_Radio.gau") + "\t50000\t" + g + "Old_Radio.gau",
+                     "other-installation\t" + b + "Outside.gau\t7\t" + elsewhere,
+                     "ready\t" + b + copyName("Spare.gau") + "\t2000\t" + g + "Spare.gau",
+                     "not-in-log\t" + b + "Stray.gau\t5\t" + g + "Stray.gau"}));
     const Run json = brimstow(QStringList{"restore", "--list", "--json"} + where(sim));
     QCOMPARE(json.code, 0);
     const QJsonArray copies = QJsonDocument::fromJson(json.out).object()["copies"].toArray();
@@ -380,10 +433,9 @@ void CommandLineTest::restoreListsAndPutsBack() {
                           "readme.txt", "sim_icons.gau"}));
     const Run other = brimstow(QStringList{"restore", "Outside", "--yes"} + where(sim));
     QCOMPARE(other.code, 0);
-    QCOMPARE(
-        other.lines(),
-        QStringList({"left alone\t" + b + "Outside.gau\tfrom another installation: /other/FS2002",
-                     "Nothing restored."}));
+    QCOMPARE(other.lines(), QStringList({"left alone\t" + b +
+                                             "Outside.gau\tfrom another installation: " + elsewhere,
+                                         "Nothing restored."}));
 }
 
 void CommandLineTest::restoreAsksOnATerminal() {
@@ -405,6 +457,7 @@ void CommandLineTest::restoreAsksOnATerminal() {
     QVERIFY(SimFixture::exists(sim.gauges() + "/Stray.gau"));
 }
 
+#ifndef _WIN32
 // A name may hold an escape sequence; on a terminal it is shown, not obeyed,
 // in the lines and in the progress line alike. Into a pipe, and in JSON,
 // every byte stays.
@@ -428,6 +481,7 @@ void CommandLineTest::controlCharactersInNamesOnATerminal() {
     QCOMPARE(gauges.size(), 1);
     QVERIFY(gauges[0].toObject()["file"].toString().endsWith(QString::fromLatin1(evil)));
 }
+#endif
 
 void CommandLineTest::usageErrors_data() {
     QTest::addColumn<QStringList>("arguments");
@@ -465,9 +519,15 @@ void CommandLineTest::missingSimulatorFolder_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("sim");
     QTest::addColumn<QString>("message"); // after "brimstow: "; {root} the fixture's root
+#ifdef _WIN32
+    // The system's registry is read, which records no simulator where the
+    // suites run; there is no prefix to give.
+    const QString none = "no Flight Simulator 2002 folder found (give --sim)";
+#else
     // The fixture's WINEPREFIX is a folder without system.reg.
     const QString none = "no Wine prefix at {root}/prefix\nbrimstow: no Flight Simulator 2002 "
                          "folder found (give --sim or --prefix)";
+#endif
     QTest::newRow("scan, nothing in the registry") << "scan"
                                                    << "" << none;
     QTest::newRow("clean, nothing in the registry") << "clean"
@@ -499,11 +559,11 @@ void CommandLineTest::missingSimulatorFolder() {
     if (command != "clean")
         arguments.removeLast();
     if (!sim.isEmpty())
-        arguments << "--sim" << fixture.root() + "/" + sim;
+        arguments << "--sim" << fixture.root() + kSep + native(sim);
     const Run run = brimstow(arguments);
     QCOMPARE(run.code, 1);
     QCOMPARE(QString::fromUtf8(run.err),
-             "brimstow: " + QString(message).replace("{root}", fixture.root()) + "\n");
+             "brimstow: " + native(QString(message).replace("{root}", fixture.root())) + "\n");
 }
 
 QTEST_MAIN(CommandLineTest)

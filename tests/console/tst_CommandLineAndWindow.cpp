@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 using namespace cltest;
+using testsupport::native;
 
 // The command line beside the window's commands on the same trees: both
 // fronts give the same gauges, panels and texts.
@@ -16,7 +17,9 @@ private Q_SLOTS:
     void initTestCase() { setUpTestEnvironment(); }
     void scanListsWhatTheWindowLists();
     void scanJson();
+#ifndef _WIN32 // twins and names in other bytes are a POSIX file system's
     void twinsAndOtherBytesAsTheWindowHasThem();
+#endif
     void findTextJsonAndReport();
 };
 
@@ -66,7 +69,7 @@ void CommandLineAndWindowTest::scanJson() {
     QCOMPARE(gauges.size(), 2);
     const QJsonObject cessna = gauges[0].toObject();
     QCOMPARE(cessna["name"].toString(), "CESSNA");
-    QCOMPARE(cessna["file"].toString(), sim.gauges() + "/Cessna.gau");
+    QCOMPARE(cessna["file"].toString(), sim.gauges() + platform::kSep + "Cessna.gau");
     QCOMPARE(cessna["bytes"].toInteger(), 1200);
     QCOMPARE(cessna["unused"].toBool(), false);
     // Both panels, in the order found, as the window's Scan records them.
@@ -77,7 +80,8 @@ void CommandLineAndWindowTest::scanJson() {
         form.cmdScan->click();
     }
     QCOMPARE(GauModule::colPanelFiles.size(), 2);
-    QVERIFY(GauModule::colPanelFiles[0].endsWith("C172/PANEL/PANEL.CFG", Qt::CaseInsensitive));
+    QVERIFY(
+        GauModule::colPanelFiles[0].endsWith(native("C172/PANEL/PANEL.CFG"), Qt::CaseInsensitive));
     QCOMPARE(cessna["panels"].toArray().toVariantList(),
              QVariantList({GauModule::colPanelFiles[0], GauModule::colPanelFiles[1]}));
     const QJsonObject radio = gauges[1].toObject();
@@ -86,6 +90,7 @@ void CommandLineAndWindowTest::scanJson() {
     QCOMPARE(radio["panels"].toArray().size(), 0);
 }
 
+#ifndef _WIN32
 void CommandLineAndWindowTest::twinsAndOtherBytesAsTheWindowHasThem() {
     SimFixture sim;
     const RemovedAtEnd removed(sim.root());
@@ -170,9 +175,10 @@ void CommandLineAndWindowTest::twinsAndOtherBytesAsTheWindowHasThem() {
     QCOMPARE(std::fread(bytes, 1, sizeof bytes, copy), size_t(70));
     std::fclose(copy);
 }
+#endif
 
-// A Linux file name may hold a tab or a line end: each gauge stays one line
-// of its fields, the character written as "?" as CLEANLOG.TXT writes it.
+// find's text, its JSON and MISSINGGAUGES.TXT name what the window's Find
+// shows.
 void CommandLineAndWindowTest::findTextJsonAndReport() {
     SimFixture sim;
     workedExample(sim);
@@ -190,7 +196,7 @@ void CommandLineAndWindowTest::findTextJsonAndReport() {
     }
     QCOMPARE(GauModule::colGauMissing.size(), 1);
     const QString panel = GauModule::colGauMissing[0].section(" [", 1).chopped(1);
-    QVERIFY(panel.endsWith("C172/PANEL/PANEL.CFG", Qt::CaseInsensitive));
+    QVERIFY(panel.endsWith(native("C172/PANEL/PANEL.CFG"), Qt::CaseInsensitive));
 
     const Run text = brimstow(QStringList{"find", "--write"} + where(sim));
     QCOMPARE(text.code, 0);
@@ -214,8 +220,5 @@ void CommandLineAndWindowTest::findTextJsonAndReport() {
     QCOMPARE(SimFixture::readFile(sim.program() + "/MISSINGGAUGES.TXT"), QByteArray());
 }
 
-// The JSON is made from the gauges Find found, not from its report lines:
-// a gauge whose report line has more words than "NAME [PANEL]" (a name cut
-// by the scanner) is listed too, with every panel that names it.
 QTEST_MAIN(CommandLineAndWindowTest)
 #include "tst_CommandLineAndWindow.moc"

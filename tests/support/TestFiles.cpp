@@ -32,6 +32,14 @@ QString shown(const QString& name) {
 #endif
 }
 
+QString copyName(const QString& file) {
+#ifdef _WIN32
+    return file.left(file.lastIndexOf(u'.')).toUpper() + QStringLiteral(".GAU");
+#else
+    return file;
+#endif
+}
+
 bool writeFile(const QString& path, const QByteArray& bytes) {
     const QString folder = QFileInfo(path).path();
     if (!folder.isEmpty() && !QDir().mkpath(folder))

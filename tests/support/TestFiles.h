@@ -14,6 +14,10 @@ QString native(const QString& path);
 // simulator's own tools show them; elsewhere as it is.
 QString shown(const QString& name);
 
+// The name the backup copy of the gauge file `file` takes: on Windows the
+// gauge's own NAME.GAU, elsewhere the file's name as it is on disk.
+QString copyName(const QString& file);
+
 // Writes `bytes` to `path`, replacing what is there and making the folders
 // on the way. Whether every byte was written: the test checks it.
 [[nodiscard]] bool writeFile(const QString& path, const QByteArray& bytes);
