@@ -55,9 +55,11 @@ inline void toLineFeeds(QByteArray& text) {
 }
 
 // The executable with standard input, output and error as pipes: no
-// terminal anywhere.
-inline Run brimstow(const QStringList& arguments) {
+// terminal anywhere. With `input`, standard input is that file instead.
+inline Run brimstow(const QStringList& arguments, const QString& input = {}) {
     QProcess process;
+    if (!input.isEmpty())
+        process.setStandardInputFile(input);
     process.start(QStringLiteral(BRIMSTOW_EXE), arguments);
     process.closeWriteChannel();
     Run run;

@@ -33,9 +33,8 @@ private Q_SLOTS:
 #endif
     void restoreListsAndPutsBack();
     void restoreAsksOnATerminal();
-#ifndef _WIN32 // Windows names cannot hold control characters
+    void controlCharactersInNamesOnATerminal_data();
     void controlCharactersInNamesOnATerminal();
-#endif
     void usageErrors_data();
     void usageErrors();
     void missingSimulatorFolder_data();
@@ -256,8 +255,11 @@ void CommandLineTest::cleanRefusals_data() {
     QTest::addColumn<QString>("how");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no terminal, no --yes")
-        << "" << 2 << "brimstow: clean asks before deleting, and standard input is no terminal";
+    const QString noTerminal =
+        "brimstow: clean asks before deleting, and standard input is no terminal";
+    QTest::newRow("no terminal, no --yes") << "" << 2 << noTerminal;
+    // A device, yet no terminal: NUL on Windows, /dev/null elsewhere.
+    QTest::newRow("the null device, no --yes") << "null" << 2 << noTerminal;
     namespace errors = platform::errors;
     const QString error = QStringLiteral("brimstow: Error %1: ");
     QTest::newRow("backup folder missing")
@@ -280,7 +282,7 @@ void CommandLineTest::cleanRefusals() {
     workedExample(sim);
     const auto before = contents(sim.gauges());
     QStringList arguments = QStringList{"clean"} + where(sim);
-    if (!how.isEmpty())
+    if (!how.isEmpty() && how != "null")
         arguments << "--yes";
     if (how == "missing") {
         arguments << "--backup" << sim.root() + kSep + "nowhere";
@@ -296,7 +298,7 @@ void CommandLineTest::cleanRefusals() {
         QVERIFY(SimFixture::writeFile(sim.program() + "/BACKUP", "a file in the way"));
     }
 
-    const Run run = brimstow(arguments);
+    const Run run = brimstow(arguments, how == "null" ? QProcess::nullDevice() : QString());
     QCOMPARE(run.code, code);
     QVERIFY2(run.err.startsWith(message.toUtf8()), run.err.constData());
     QCOMPARE(run.out, QByteArray());
@@ -457,31 +459,49 @@ void CommandLineTest::restoreAsksOnATerminal() {
     QVERIFY(SimFixture::exists(sim.gauges() + "/Stray.gau"));
 }
 
-#ifndef _WIN32
-// A name may hold an escape sequence; on a terminal it is shown, not obeyed,
-// in the lines and in the progress line alike. Into a pipe, and in JSON,
-// every byte stays.
+void CommandLineTest::controlCharactersInNamesOnATerminal_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("shown"); // as the terminal shows the name
+#ifndef _WIN32                             // Windows names cannot hold control characters
+    QTest::newRow("a gauge file's name") << "scan" << QByteArray("Evil?]0;pwned??[2J.gau");
+#endif
+    QTest::newRow("a name in a panel's gauge line") << "find" << QByteArray("EVIL?]0;PWNED??[2J");
+}
+
+// A name may hold an escape sequence, a file's own or one a panel names; on
+// a terminal it is shown, not obeyed, in the lines and in the progress line
+// alike. Into a pipe, and in JSON, every byte stays.
 void CommandLineTest::controlCharactersInNamesOnATerminal() {
+    QFETCH(QString, command);
+    QFETCH(QByteArray, shown);
     SimFixture sim;
+    const QByteArray evil = "Evil\x1b]0;pwned\x07\x1b[2J";
+    const bool scan = command == "scan";
+#ifndef _WIN32
     const RemovedAtEnd removed(sim.root());
-    const QByteArray evil = "Evil\x1b]0;pwned\x07\x1b[2J.gau";
-    QVERIFY(writeRaw(QFile::encodeName(sim.gauges()) + "/" + evil, "x"));
+    if (scan)
+        QVERIFY(writeRaw(QFile::encodeName(sim.gauges()) + "/" + evil + ".gau", "x"));
+#endif
+    if (!scan)
+        sim.panel("C172/panel/panel.cfg", {QString::fromLatin1(evil)});
+    const QByteArray exact = scan ? evil + ".gau" : evil.toUpper();
     QByteArray terminal;
-    const Run run = onTerminal(QStringList{"scan"} + where(sim), {}, &terminal, true);
+    const Run run = onTerminal(QStringList{command} + where(sim), {}, &terminal, true);
     QCOMPARE(run.code, 0);
     QVERIFY2(!terminal.contains('\x07') && !terminal.contains("\x1b]") &&
                  !terminal.contains("\x1b[2J"),
              terminal.constData());
-    QVERIFY2(terminal.contains("Evil?]0;pwned??[2J.gau"), terminal.constData());
+    QVERIFY2(terminal.contains(shown), terminal.constData());
 
-    const Run piped = brimstow(QStringList{"scan"} + where(sim));
-    QVERIFY(piped.out.contains(evil));
-    const Run json = brimstow(QStringList{"scan", "--json"} + where(sim));
-    const QJsonArray gauges = QJsonDocument::fromJson(json.out).object()["gauges"].toArray();
-    QCOMPARE(gauges.size(), 1);
-    QVERIFY(gauges[0].toObject()["file"].toString().endsWith(QString::fromLatin1(evil)));
+    const Run piped = brimstow(QStringList{command} + where(sim));
+    QVERIFY(piped.out.contains(exact));
+    const Run json = brimstow(QStringList{command, "--json"} + where(sim));
+    const QJsonArray listed =
+        QJsonDocument::fromJson(json.out).object()[scan ? "gauges" : "missing"].toArray();
+    QCOMPARE(listed.size(), 1);
+    QVERIFY(listed[0].toObject()[scan ? "file" : "name"].toString().endsWith(
+        QString::fromLatin1(exact)));
 }
-#endif
 
 void CommandLineTest::usageErrors_data() {
     QTest::addColumn<QStringList>("arguments");
