@@ -6,7 +6,11 @@
 #include <QStringList>
 #include <QStringView>
 #include <algorithm>
+#include <atomic>
+#include <optional>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 // What the engine's steps share beyond the tables of GauModule.h.
 namespace GauModule::detail {
@@ -58,8 +62,9 @@ inline size_t nameHash(QStringView name) {
 class NameIndex {
 public:
     void reserve(qsizetype n) { map_.reserve(size_t(n)); }
-    void insert(const QString& name, int position) {
-        map_.emplace(Key{name, nameHash(name)}, position);
+    void insert(const QString& name, int position) { insert(name, nameHash(name), position); }
+    void insert(const QString& name, size_t hash, int position) {
+        map_.emplace(Key{name, hash}, position);
     }
     // The position of `name`, or -1.
     int find(QStringView name) const { return find(name, nameHash(name)); }
@@ -118,6 +123,59 @@ NameSet setOfSlots(const QStringList& table, int n);
 QString gaugeFile(int i, const QString& simulatorPath);
 // The length of slot i's own file, never of a twin of another spelling.
 qint64 gaugeFileLength(int i, const QString& simulatorPath);
+
+// The length of the gauge file at `file`, a path an inventory listed, never of
+// a twin of another spelling.
+qint64 gaugeFileLengthOf(const QString& file);
+
+// The inventory, taken on another thread while the panels are read: what
+// LoadInstalledGauges would find on its own, so that it only has to go
+// through it with the window (the same texts, yields and errors, in the same
+// order), and the length of every gauge for MarkUnusedGauges.
+struct GaugeInventory {
+    QString simulatorPath;
+    QStringList folders;  // TopFolders(simulatorPath, "GAUGES")
+    QStringList excluded; // the exclusion list it was taken with
+    struct Listed {
+        QString name;  // as the listing gave it
+        QString gauge; // its upper-cased name without ".GAU"; "" when it is no .GAU file
+        bool excluded = false;
+    };
+    // Per folder, as far as the folders could be listed: the first whose
+    // listing failed is the last, with its error.
+    QList<QList<Listed>> listed;
+    int error = 0;
+    // The gauges it keeps, in the order found, as places in `listed`
+    // (folder, entry), and their places sorted by name as the inventory
+    // sorts them.
+    QList<std::pair<int, int>> kept;
+    QList<int> order;
+    // When measured: per place in `order`, the length, or -1 when it could
+    // not be measured (it is measured again when needed, and fails then as
+    // it would have).
+    QList<qint64> bytes;
+    bool complete = false; // not stopped before its end
+};
+
+// Takes the inventory of `simulatorPath`'s GAUGES folders (`folders`) as
+// LoadInstalledGauges would with the exclusion list's names `excluded`,
+// measuring the gauges when `measure`. Stops early (with a result of no use)
+// once `stop` is set. Thread-safe.
+GaugeInventory TakeInventory(const QString& simulatorPath, const QStringList& folders,
+                             const QStringList& excluded, bool measure,
+                             const std::atomic<bool>& stop);
+// The exclusion list's names as the inventory takes them.
+QStringList exclusionNames();
+
+// An inventory taken ahead, for the next LoadInstalledGauges; emptied by it.
+inline std::optional<GaugeInventory> inventoryAhead;
+// The lengths that inventory measured, for MarkUnusedGauges: slot i of cGau
+// as LoadInstalledGauges filled it is place i - 1 of `files`.
+struct MeasuredAhead {
+    QStringList files;
+    QList<qint64> bytes;
+};
+inline MeasuredAhead measuredAhead;
 
 // Leading and trailing spaces removed (spaces only, not tabs).
 QString trimSpaces(const QString& text);

@@ -18,6 +18,8 @@ void resetInstalledGauges() {
     detail::inventoryPath.clear();
     detail::inventoryFolders.clear();
     detail::measuredBytes.clear();
+    detail::inventoryAhead.reset();
+    detail::measuredAhead = {};
     listedGauges.clear();
     unusedBytes = 0;
 }
@@ -85,9 +87,13 @@ QString gaugeFile(int i, const QString& simulatorPath) {
 qint64 gaugeFileLength(int i, const QString& simulatorPath) {
     namespace fs = platform::fs;
     if (i < cGauFile.size() && !cGauFile[i].isEmpty())
-        return fs::fileLength(
-            fs::exactEntryPath(cGauFile[i], QStringLiteral("Cannot read the length of")));
+        return gaugeFileLengthOf(cGauFile[i]);
     return fs::fileLength(gaugeFile(i, simulatorPath));
+}
+
+qint64 gaugeFileLengthOf(const QString& file) {
+    namespace fs = platform::fs;
+    return fs::fileLength(fs::exactEntryPath(file, QStringLiteral("Cannot read the length of")));
 }
 
 QString trimSpaces(const QString& text) {

@@ -16,6 +16,17 @@ QString progressText(int i, int n, int percentage) {
            QLatin1String("%]");
 }
 
+// What the inventory measured ahead of slot i's file, when it measured this
+// very file; else -1.
+qint64 measuredAhead(int i) {
+    const detail::MeasuredAhead& ahead = detail::measuredAhead;
+    const qsizetype place = i - 1;
+    if (place >= 0 && place < ahead.files.size() && i < cGauFile.size() &&
+        ahead.files[place] == cGauFile[i])
+        return ahead.bytes[place];
+    return -1;
+}
+
 } // namespace
 
 int MarkUnusedGauges(GauWindow& window, const QString& simulatorPath) {
@@ -64,11 +75,15 @@ int MarkUnusedGauges(GauWindow& window, const QString& simulatorPath) {
                 return CompareForSort(a, b, false);
             });
         if (!isKnown) {
-            const qint64 bytes = detail::gaugeFileLength(i, simulatorPath);
+            const qint64 ahead = measuredAhead(i);
+            const qint64 bytes = ahead >= 0 ? ahead : detail::gaugeFileLength(i, simulatorPath);
             detail::measuredBytes[i] = bytes;
             totalBytes += bytes;
             cGau[i] = QLatin1Char('*') + name;
             ++nGauUnused;
+        } else if (const qint64 bytes = measuredAhead(i); bytes >= 0) {
+            // The list shows the used gauges' lengths too.
+            detail::measuredBytes[i] = bytes;
         }
     }
 

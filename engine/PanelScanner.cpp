@@ -26,7 +26,52 @@ struct ScanRun {
     // Per name number of the walk: its position in colGauUsed, -1 for a name
     // not recorded (yet), -2 for one not met yet.
     std::vector<int> positions;
+    // What colGauPanels gains, gathered in the order found and added to it
+    // at the end in one pass: the positions in colGauUsed that the panel
+    // files name, file after file, and where each file's begin. Appending
+    // to one of many thousand lists per name costs far more.
+    std::vector<int> named;
+    std::vector<qsizetype> fileStarts; // per panel position from firstPanel on
+    int firstPanel = 0;
 };
+
+// Adds what `run` gathered to colGauPanels, as appending it name by name in
+// the order found would have.
+void addNamedPanels(ScanRun& run) {
+    if (run.fileStarts.empty())
+        return;
+    // Every position named is one of colGauUsed's.
+    std::vector<int> counts(size_t(colGauUsed.size()), 0);
+    for (const int k : run.named)
+        ++counts[size_t(k)];
+    // The table reaches the last position named, as appending name by name
+    // makes it.
+    qsizetype top = 0;
+    for (size_t k = 0; k < counts.size(); ++k)
+        if (counts[k] > 0)
+            top = qsizetype(k) + 1;
+    if (colGauPanels.size() < top)
+        colGauPanels.resize(top);
+    // Each list grown once to its new size, then filled through a cursor.
+    std::vector<int*> next(counts.size(), nullptr);
+    QList<int>* lists = colGauPanels.data();
+    for (size_t k = 0; k < counts.size(); ++k) {
+        if (counts[k] == 0)
+            continue;
+        QList<int>& list = lists[k];
+        const qsizetype had = list.size();
+        list.resize(had + counts[k]);
+        next[k] = list.data() + had;
+    }
+    run.fileStarts.push_back(qsizetype(run.named.size()));
+    for (size_t f = 0; f + 1 < run.fileStarts.size(); ++f) {
+        const int panel = run.firstPanel + int(f);
+        for (qsizetype i = run.fileStarts[f]; i < run.fileStarts[f + 1]; ++i)
+            *next[size_t(run.named[size_t(i)])]++ = panel;
+    }
+    run.named.clear();
+    run.fileStarts.clear();
+}
 
 QString panelPattern(const GauWindow& window) {
     return window.allPanelsChecked() ? QStringLiteral("*.cfg") : QStringLiteral("panel.cfg");
@@ -38,30 +83,29 @@ void applyPanelNames(ScanRun& run, const QString& panelPath, const PanelNames& f
     // recorded name. Each name comes once per panel file.
     int panel = -1;
     for (qsizetype i = 0; i < found.size(); ++i) {
-        const size_t id = size_t(found.ids.at(i));
+        const detail::NameIds::Entry& name = *found.names[size_t(i)];
+        const size_t id = size_t(name.id);
         if (id >= run.positions.size())
             run.positions.resize(std::max(id + 1, run.positions.size() * 2), -2);
         int& k = run.positions[id];
         // A name is looked up by its text once per scan: the first time it
         // is met, among the names recorded before the scan.
         if (k == -2)
-            k = run.used.find(found.name(i));
+            k = run.used.find(name.name, name.hash);
         if (k < 0) {
-            const QString recorded = found.name(i).toString();
             k = int(colGauUsed.size());
-            run.used.insert(recorded, k);
-            colGauUsed.append(recorded);
+            run.used.insert(name.name, name.hash, k);
+            colGauUsed.append(name.name);
             colGauPanel.append(panelPath);
-            if (found.cut.at(i))
-                detail::cutNames.insert(recorded);
+            if (found.isCut(i))
+                detail::cutNames.insert(name.name);
         }
         if (panel < 0) {
             panel = int(colPanelFiles.size());
             colPanelFiles.append(panelPath);
+            run.fileStarts.push_back(qsizetype(run.named.size()));
         }
-        if (colGauPanels.size() <= k)
-            colGauPanels.resize(k + 1);
-        colGauPanels[k].append(panel);
+        run.named.push_back(k);
     }
     if (found.failure)
         std::rethrow_exception(found.failure);
@@ -109,8 +153,9 @@ void scanFolder(GauWindow& window, ScanRun& run, PanelWalk& walk, const WalkNode
 
     // Every subfolder before any panel file of this folder.
     for (WalkNodePtr& sub : folder.subfolders) {
-        const WalkNodePtr child = std::move(sub);
+        WalkNodePtr child = std::move(sub);
         scanFolder(window, run, walk, child, true);
+        walk.retire(std::move(child));
     }
 
     // The panel files come from the same listing: the folder is listed once.
@@ -126,8 +171,9 @@ void scanFolder(GauWindow& window, ScanRun& run, PanelWalk& walk, const WalkNode
         if (!detail::isPassedOverFile(fs::nameKey(name))) {
             const QString panelPath = cFolder + detail::entryName(name);
             if (readAhead && next < folder.panels.size()) {
-                const WalkNodePtr file = std::move(folder.panels[next++]);
+                WalkNodePtr file = std::move(folder.panels[next++]);
                 applyPanelNames(run, panelPath, walk.take(file).names);
+                walk.retire(std::move(file));
             } else {
                 applyPanelNames(run, panelPath, walk.readHere(panelPath));
             }
@@ -159,17 +205,39 @@ void startReadAhead(fs::ReadAhead& ahead, const QString& simulatorPath) {
     ahead.warmFolders(simulatorPath, QStringLiteral("GAUGES"), QStringLiteral(".GAU"));
 }
 
-// Scans `folders` in order as one run.
-void scanFolders(GauWindow& window, const QStringList& folders, bool bFindMode, bool listed) {
+// Scans `folders` in order as one run. With `inventoryOf`, the inventory of
+// that simulator folder is taken beside the walk, for LoadInstalledGauges.
+void scanFolders(GauWindow& window, const QStringList& folders, bool bFindMode, bool listed,
+                 const QString* inventoryOf = nullptr) {
     ScanRun run;
     prepare(run);
+    run.firstPanel = int(colPanelFiles.size());
+    // Before the walk, whose workers may write it until the walk ends.
+    std::optional<detail::GaugeInventory> inventory;
     PanelWalk walk({bFindMode, panelPattern(window), &run.excluded},
                    PanelWalk::workersFor(detail::scanWorkers));
+    if (inventoryOf) {
+        walk.setSideTask([&inventory, simulatorPath = *inventoryOf,
+                          gauges = TopFolders(*inventoryOf, QStringLiteral("GAUGES")),
+                          excluded = detail::exclusionNames(),
+                          measure = !bFindMode](const std::atomic<bool>& stop) {
+            inventory = detail::TakeInventory(simulatorPath, gauges, excluded, measure, stop);
+        });
+    }
     std::vector<WalkNodePtr> roots;
     for (qsizetype i = 0; i < folders.size(); ++i)
         roots.push_back(walk.addRoot(folders.at(i), int(i)));
-    for (const WalkNodePtr& root : roots)
-        scanFolder(window, run, walk, root, listed);
+    try {
+        for (const WalkNodePtr& root : roots)
+            scanFolder(window, run, walk, root, listed);
+    } catch (...) {
+        // What was found before an error or a stop is kept, as ever.
+        addNamedPanels(run);
+        throw;
+    }
+    addNamedPanels(run);
+    if (walk.finishSideTask())
+        detail::inventoryAhead = std::move(inventory);
     window.flush();
 }
 
@@ -184,9 +252,14 @@ void ScanPanelFolder(GauWindow& window, const QString& cFolder, bool bFindMode) 
 }
 
 void ScanAircraftFolders(GauWindow& window, const QString& simulatorPath, bool bFindMode) {
+    // With workers, one of them takes the inventory while the others read
+    // the panels; alone, the scanner has the gauge folders brought in by
+    // the read-ahead.
     fs::ReadAhead ahead;
-    startReadAhead(ahead, simulatorPath);
-    scanFolders(window, TopFolders(simulatorPath, QStringLiteral("AIRCRAFT")), bFindMode, true);
+    if (PanelWalk::workersFor(detail::scanWorkers) == 0)
+        startReadAhead(ahead, simulatorPath);
+    scanFolders(window, TopFolders(simulatorPath, QStringLiteral("AIRCRAFT")), bFindMode, true,
+                &simulatorPath);
 }
 
 } // namespace GauModule

@@ -28,7 +28,7 @@ std::atomic<int> g_liveWorkers{0};
 constexpr qint64 kNodeBytes = 256;
 
 qint64 weightOf(const PanelNames& names) {
-    return kNodeBytes + 2 * names.characters.size() + 9 * names.ends.size();
+    return kNodeBytes + qint64(sizeof(void*)) * names.size();
 }
 
 qint64 weightOf(const fs::Listing& listing) {
@@ -56,31 +56,87 @@ QString entryName(const QString& name) {
     return platform::names::ofListedEntry(name);
 }
 
-int NameIds::idOf(QStringView name, Local& local) {
-    local.key.resize(name.size());
-    std::copy(name.begin(), name.end(), local.key.begin());
-    Shard& shard = shards_[qHash(local.key, size_t(0)) % kShards];
-    int id;
-    {
-        std::lock_guard lock(shard.mutex);
-        const auto found = shard.ids.constFind(local.key);
-        if (found != shard.ids.constEnd()) {
-            id = found.value();
-        } else {
-            id = next_.fetch_add(1, std::memory_order_relaxed);
-            shard.ids.insert(local.key, id);
-        }
+// One shard's open-addressed table of entries. A slot, once filled, keeps
+// its entry; a table that fills up is replaced by one twice its size, and the
+// old one stays until the walk ends, since a thread may still be reading it.
+// A slot holds its entry's hash too, so that a search passes over the
+// entries of other names without reading them.
+struct NameIds::Table {
+    struct Slot {
+        std::atomic<size_t> hash{0}; // written before the entry is
+        std::atomic<const Entry*> entry{nullptr};
+    };
+    explicit Table(size_t size) : mask(size - 1), slots(new Slot[size]) {}
+    size_t mask;
+    size_t used = 0;
+    std::unique_ptr<Slot[]> slots;
+
+    void put(const Entry& e) {
+        size_t i = e.hash & mask;
+        while (slots[i].entry.load(std::memory_order_relaxed))
+            i = (i + 1) & mask;
+        slots[i].hash.store(e.hash, std::memory_order_relaxed);
+        slots[i].entry.store(&e, std::memory_order_release);
+        ++used;
     }
-    if (local.lastFile.size() <= size_t(id)) {
-        const size_t size = std::max(size_t(id) + 1, local.lastFile.size() * 2);
-        local.lastFile.resize(size, 0);
-        local.excluded.resize(size, -1);
+};
+
+namespace {
+constexpr size_t kFirstTableSize = 64;
+// The shard by the hash's top bits, the slot by its low bits.
+constexpr int kShardShift = int(sizeof(size_t)) * 8 - 6;
+} // namespace
+
+NameIds::NameIds(const NameSet* excluded) : excluded_(excluded) {}
+
+NameIds::~NameIds() = default;
+
+const NameIds::Entry* NameIds::findIn(const Table& table, QStringView name, size_t hash) {
+    for (size_t i = hash & table.mask;; i = (i + 1) & table.mask) {
+        const Table::Slot& slot = table.slots[i];
+        const Entry* e = slot.entry.load(std::memory_order_acquire);
+        if (!e)
+            return nullptr;
+        if (slot.hash.load(std::memory_order_relaxed) == hash && QStringView(e->name) == name)
+            return e;
     }
-    return id;
+}
+
+const NameIds::Entry& NameIds::entryOf(QStringView name, size_t hash) {
+    static_assert(kShards == 64, "the shard is the hash's top six bits");
+    Shard& shard = shards_[hash >> kShardShift];
+    if (const Table* t = shard.table.load(std::memory_order_acquire))
+        if (const Entry* e = findIn(*t, name, hash))
+            return *e;
+
+    std::lock_guard lock(shard.mutex);
+    Table* t = shard.table.load(std::memory_order_relaxed);
+    if (t) {
+        // Another thread may have added it since.
+        if (const Entry* e = findIn(*t, name, hash))
+            return *e;
+    }
+    if (!t || (t->used + 1) * 2 > t->mask + 1) {
+        auto bigger = std::make_unique<Table>(t ? 2 * (t->mask + 1) : kFirstTableSize);
+        for (const Entry& e : shard.entries)
+            bigger->put(e);
+        t = bigger.get();
+        shard.tables.push_back(std::move(bigger));
+        shard.table.store(t, std::memory_order_release);
+    }
+    Entry& e = shard.entries.emplace_back();
+    e.name = name.toString();
+    e.hash = hash;
+    e.id = next_.fetch_add(1, std::memory_order_relaxed);
+    // Membership alone: a walk over the sorted list until the first equal
+    // name gives the same answer.
+    e.excluded = excluded_ && excluded_->contains(e.name);
+    t->put(e);
+    return e;
 }
 
 PanelNames ReadPanelNames(const QString& panelPath, const WalkRules& rules, NameIds& ids,
-                          NameIds::Local& local, const QString& pathOnDisk,
+                          NameReader& names, const QString& pathOnDisk,
                           const std::atomic<bool>* stop) {
     const bool findMode = rules.findMode;
     PanelNames out;
@@ -94,7 +150,7 @@ PanelNames ReadPanelNames(const QString& panelPath, const WalkRules& rules, Name
         GaugeLineParser parser;
         // A name the file named before adds nothing: the scanner records a
         // name and its panel file at the first sight of the pair.
-        const int file = ++local.file;
+        const int file = ++names.file;
         bool begun = false;
         const std::function<void(QStringView)> feed = [&](QStringView piece) {
             if (!begun) {
@@ -125,18 +181,18 @@ PanelNames ReadPanelNames(const QString& panelPath, const WalkRules& rules, Name
                 // length.
                 if (!findMode && name.size() > kLongestGaugeName && name.size() < whole)
                     return;
-                const int id = ids.idOf(name, local);
-                if (local.lastFile[size_t(id)] == file)
+                const NameIds::Entry& entry = ids.entryOf(name, nameHash(name));
+                const size_t id = size_t(entry.id);
+                if (id >= names.lastFile.size())
+                    names.lastFile.resize(std::max(id + 1, 2 * names.lastFile.size()), 0);
+                if (names.lastFile[id] == file)
                     return;
-                local.lastFile[size_t(id)] = file;
-                // Membership alone: a walk over the sorted list until the
-                // first equal name gives the same answer.
-                signed char& excluded = local.excluded[size_t(id)];
-                if (excluded < 0)
-                    excluded = rules.excluded && rules.excluded->contains(local.key) ? 1 : 0;
-                if (excluded)
+                names.lastFile[id] = file;
+                if (entry.excluded)
                     return;
-                out.add(name, id, parser.cut() && name.size() == whole);
+                if (parser.cut() && name.size() == whole)
+                    out.cut.push_back(out.size());
+                out.names.push_back(&entry);
             });
         }
     } catch (...) {
@@ -154,7 +210,7 @@ int PanelWalk::workersFor(int workers) {
     return processors <= 1 ? 0 : std::min(processors, kMostWorkers);
 }
 
-PanelWalk::PanelWalk(const WalkRules& rules, int workers) : rules_(rules) {
+PanelWalk::PanelWalk(const WalkRules& rules, int workers) : rules_(rules), ids_(rules.excluded) {
     threads_.reserve(size_t(std::max(0, workers)));
     for (int i = 0; i < workers; ++i)
         threads_.emplace_back([this] { work(); });
@@ -196,7 +252,7 @@ bool PanelWalk::isDroppedLocked(const WalkNode& node) const {
     return false;
 }
 
-PanelWalk::Result PanelWalk::compute(const WalkNode& node, NameIds::Local& local) {
+PanelWalk::Result PanelWalk::compute(const WalkNode& node, NameReader& reader) {
     Result r;
     r.disk = node.disk;
     if (node.isFolder) {
@@ -215,7 +271,7 @@ PanelWalk::Result PanelWalk::compute(const WalkNode& node, NameIds::Local& local
         }
         r.weight = weightOf(*r.listing);
     } else {
-        r.names = ReadPanelNames(node.path, rules_, ids_, local, node.disk, &stop_);
+        r.names = ReadPanelNames(node.path, rules_, ids_, reader, node.disk, &stop_);
         r.weight = weightOf(r.names);
     }
     return r;
@@ -278,19 +334,38 @@ void PanelWalk::work() {
     // What the user waits for is the scanner; on a busy computer the workers
     // give way to it.
     platform::lowerThisThreadsPriority();
-    NameIds::Local local;
+    NameReader reader;
+    std::vector<WalkNodePtr> trash;
     std::unique_lock lock(mutex_);
     for (;;) {
-        workCv_.wait(lock, [&] { return stop_ || (!heap_.empty() && hasRoom()); });
+        workCv_.wait(
+            lock, [&] { return stop_ || side_ == Side::Queued || (!heap_.empty() && hasRoom()); });
         if (stop_)
             return;
+        if (side_ == Side::Queued) {
+            side_ = Side::Running;
+            lock.unlock();
+            sideTask_(stop_);
+            lock.lock();
+            side_ = Side::Done;
+            doneCv_.notify_all();
+            continue;
+        }
         std::pop_heap(heap_.begin(), heap_.end(), Later{});
         WalkNodePtr node = std::move(heap_.back());
         heap_.pop_back();
-        if (isDroppedLocked(*node) || !claim(*node))
+        trash.swap(garbage_);
+        if (isDroppedLocked(*node) || !claim(*node)) {
+            if (!trash.empty()) {
+                lock.unlock();
+                trash.clear();
+                lock.lock();
+            }
             continue;
+        }
         lock.unlock();
-        Result result = compute(*node, local);
+        trash.clear();
+        Result result = compute(*node, reader);
         lock.lock();
         // The scanner did it itself while this worker was held up.
         if (node->state.load(std::memory_order_relaxed) == WalkNode::State::Done)
@@ -347,7 +422,7 @@ WalkNode& PanelWalk::take(const WalkNodePtr& node) {
         return node->state.load(std::memory_order_acquire) == WalkNode::State::Done;
     };
     if (claim(*node)) {
-        publish(*node, compute(*node, scannerLocal_));
+        publish(*node, compute(*node, scannerReader_));
         node->state.store(WalkNode::State::Done, std::memory_order_release);
     } else if (!done()) {
         std::unique_lock lock(mutex_);
@@ -357,7 +432,7 @@ WalkNode& PanelWalk::take(const WalkNodePtr& node) {
         // itself, and whichever finishes first is taken.
         if (!doneCv_.wait_for(lock, kTakeOver, done)) {
             lock.unlock();
-            Result result = compute(*node, scannerLocal_);
+            Result result = compute(*node, scannerReader_);
             lock.lock();
             if (!done()) {
                 publish(*node, std::move(result));
@@ -390,6 +465,47 @@ void PanelWalk::dropLocked(WalkNode& node) {
     for (const WalkNodePtr& c : node.panels)
         if (c)
             dropLocked(*c);
+}
+
+void PanelWalk::setSideTask(std::function<void(const std::atomic<bool>& stop)> task) {
+    if (threads_.empty())
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        sideTask_ = std::move(task);
+        side_ = Side::Queued;
+    }
+    workCv_.notify_one();
+}
+
+bool PanelWalk::finishSideTask() {
+    std::unique_lock lock(mutex_);
+    if (side_ == Side::None || side_ == Side::Queued) {
+        side_ = Side::None;
+        return false;
+    }
+    doneCv_.wait(lock, [&] { return side_ == Side::Done; });
+    return true;
+}
+
+void PanelWalk::retire(WalkNodePtr&& node) {
+    if (threads_.empty())
+        return;
+    constexpr size_t kBatch = 64;
+    retired_.push_back(std::move(node));
+    if (retired_.size() < kBatch)
+        return;
+    std::vector<WalkNodePtr> left;
+    {
+        std::lock_guard lock(mutex_);
+        // Workers that found nothing to do for a while have not taken what
+        // was handed over before: it is not left to pile up.
+        if (garbage_.size() >= 4 * kBatch)
+            left.swap(garbage_);
+        garbage_.insert(garbage_.end(), std::make_move_iterator(retired_.begin()),
+                        std::make_move_iterator(retired_.end()));
+    }
+    retired_.clear();
 }
 
 void PanelWalk::drop(const WalkNodePtr& node) {

@@ -4,7 +4,6 @@
 
 #include "platform/core/FileSystem.h"
 
-#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -13,7 +12,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -31,55 +32,65 @@
 // thread, which is what a walk without workers is.
 namespace GauModule::detail {
 
+// A number for each name the panels of one walk name, the same on every
+// thread, so that the scanner knows a name it has met by its number rather
+// than by looking its text up. A name already numbered is found without a
+// lock, which is nearly every name a walk meets: names repeat from aircraft
+// to aircraft. Thread-safe.
+class NameIds {
+public:
+    // A numbered name, there as long as the table. `excluded`: the names to
+    // leave out (the exclusion list's) hold it.
+    struct Entry {
+        QString name;
+        size_t hash = 0; // nameHash(name)
+        int id = 0;
+        bool excluded = false;
+    };
+    // `excluded`, when given, must stay as it is while the table lives.
+    explicit NameIds(const NameSet* excluded = nullptr);
+    ~NameIds();
+    NameIds(const NameIds&) = delete;
+    NameIds& operator=(const NameIds&) = delete;
+
+    // The entry of `name` (whose nameHash is `hash`), numbered at its first
+    // sight.
+    const Entry& entryOf(QStringView name, size_t hash);
+
+private:
+    struct Table;
+    static constexpr int kShards = 64;
+    // Each shard on a cache line of its own, so that threads writing to
+    // different shards do not slow one another.
+    struct alignas(64) Shard {
+        std::atomic<Table*> table{nullptr};
+        std::mutex mutex;                           // taken to add a name
+        std::vector<std::unique_ptr<Table>> tables; // the current one last
+        std::deque<Entry> entries;
+    };
+    static const Entry* findIn(const Table& table, QStringView name, size_t hash);
+    std::array<Shard, kShards> shards_;
+    std::atomic<int> next_{0};
+    const NameSet* excluded_;
+};
+
 // What a panel file names, worked out without the tables: each name its gauge
 // lines yield, once, in the order of first sight in the file, with whether the
 // parser kept it cut. A file that could not be read to its end holds the names
-// before the failure and the failure. The names lie end to end in one text,
-// so that a file's result is a few blocks of memory, not one per name.
+// before the failure and the failure.
 struct PanelNames {
-    QString characters;
-    QList<qsizetype> ends; // where each name ends in `characters`
-    QList<bool> cut;
-    QList<int> ids; // each name's number (NameIds)
+    std::vector<const NameIds::Entry*> names;
+    std::vector<qsizetype> cut; // the places in `names` of the names kept cut
     std::exception_ptr failure;
 
-    qsizetype size() const { return ends.size(); }
-    QStringView name(qsizetype i) const {
-        const qsizetype from = i == 0 ? 0 : ends.at(i - 1);
-        return QStringView(characters).sliced(from, ends.at(i) - from);
-    }
-    void add(QStringView name, int id, bool isCut) {
-        characters += name;
-        ends.append(characters.size());
-        cut.append(isCut);
-        ids.append(id);
-    }
+    qsizetype size() const { return qsizetype(names.size()); }
+    bool isCut(qsizetype i) const { return std::find(cut.begin(), cut.end(), i) != cut.end(); }
 };
 
-// A number for each name the panels of one walk name, the same on every
-// thread, so that the scanner knows a name it has met by its number rather
-// than by looking its text up. Thread-safe.
-class NameIds {
-public:
-    // What one thread's reader keeps per number. (A table of the numbers
-    // per thread would spare the locks, for the memory of one per thread.)
-    struct Local {
-        QString key;                       // the name last asked for
-        std::vector<int> lastFile;         // per number: the file that last named it
-        std::vector<signed char> excluded; // per number: -1 not yet known
-        int file = 0;
-    };
-    // The number of `name`; afterwards local.key holds the name.
-    int idOf(QStringView name, Local& local);
-
-private:
-    static constexpr int kShards = 128;
-    struct Shard {
-        std::mutex mutex;
-        QHash<QString, int> ids;
-    };
-    std::array<Shard, kShards> shards_;
-    std::atomic<int> next_{0};
+// What a thread that reads panel files keeps from file to file.
+struct NameReader {
+    std::vector<int> lastFile; // per number: the file that last named it
+    int file = 0;
 };
 
 // A folder or a panel file of the walk. Its key orders it as the walk meets
@@ -126,9 +137,9 @@ struct WalkRules {
 // Reads the gauge names of one panel file, less those `rules` exclude. `stop`
 // ends the reading early (what it returns is then of no use). Thread-safe.
 // `pathOnDisk`, when not "", is the file's path in its spelling on disk.
-// The names are numbered by `ids`, with the calling thread's `local`.
+// The names are numbered by `ids`; `reader` is the calling thread's own.
 PanelNames ReadPanelNames(const QString& panelPath, const WalkRules& rules, NameIds& ids,
-                          NameIds::Local& local, const QString& pathOnDisk = QString(),
+                          NameReader& reader, const QString& pathOnDisk = QString(),
                           const std::atomic<bool>* stop = nullptr);
 
 // The scanner's rules by upper-cased name: SOUND, MODEL and TEXTURE* folders
@@ -155,11 +166,21 @@ public:
     // further use: what they hold no longer counts against the workers'
     // allowance.
     void drop(const WalkNodePtr& node);
+    // The scanner is done with the node: freeing what it holds is left to
+    // the workers, off the scanner's thread, which is what a Scan waits for.
+    void retire(WalkNodePtr&& node);
+
+    // Work beside the walk for the first worker that is free, such as the
+    // inventory that follows it; none without workers.
+    void setSideTask(std::function<void(const std::atomic<bool>& stop)> task);
+    // Waits for the side task to end; false when no worker began it (it is
+    // then never done).
+    bool finishSideTask();
 
     const WalkRules& rules() const { return rules_; }
     // Reads a panel file on the scanner's thread, outside the walk's order.
     PanelNames readHere(const QString& panelPath) {
-        return ReadPanelNames(panelPath, rules_, ids_, scannerLocal_);
+        return ReadPanelNames(panelPath, rules_, ids_, scannerReader_);
     }
 
     // The workers one per processor would give (at least 0), for `workers` <
@@ -187,7 +208,7 @@ private:
         PanelNames names;
         qint64 weight = 0;
     };
-    Result compute(const WalkNode& node, NameIds::Local& local);
+    Result compute(const WalkNode& node, NameReader& reader);
     static void publish(WalkNode& node, Result&& result);
     static constexpr std::chrono::microseconds kTakeOver{1000};
     // Under the lock: makes nodes of a listed folder's subfolders and panels.
@@ -205,16 +226,21 @@ private:
 
     WalkRules rules_;
     NameIds ids_;
-    NameIds::Local scannerLocal_; // for what the scanner's thread reads itself
+    NameReader scannerReader_; // for what the scanner's thread reads itself
     std::mutex mutex_;
     std::condition_variable workCv_;    // workers wait for tasks and allowance
     std::condition_variable doneCv_;    // the scanner waits for a result
     std::vector<WalkNodePtr> heap_;     // queued nodes, the one the walk meets first on top
+    std::vector<WalkNodePtr> retired_;  // the scanner's, not yet handed over
+    std::vector<WalkNodePtr> garbage_;  // handed over, for a worker to free
     QSet<QString> claimed_;             // folder identities a worker expanded
     const WalkNode* awaited_ = nullptr; // the node the scanner waits for
     std::atomic<int> held_{0};
     std::atomic<qint64> heldBytes_{0};
     std::atomic<bool> stop_{false};
+    enum class Side { None, Queued, Running, Done };
+    Side side_ = Side::None; // under the lock
+    std::function<void(const std::atomic<bool>&)> sideTask_;
     std::vector<std::thread> threads_;
 };
 

@@ -508,16 +508,23 @@ void TestScanner::workersChangeNothing_data() {
     QTest::addColumn<bool>("findMode");
     QTest::addColumn<int>("uncheckAt"); // the "all?" that first answers no
     QTest::addColumn<bool>("unreadable");
-    QTest::addColumn<int>("failEvery"); // of the gauge folders' read-ahead
-    QTest::newRow("scan") << false << -1 << false << 0;
-    QTest::newRow("find") << true << -1 << false << 0;
-    QTest::newRow("scan, all panels unchecked during it") << false << 4 << false << 0;
-    QTest::newRow("scan, all panels unchecked from the start") << false << 1 << false << 0;
+    QTest::addColumn<int>("failEvery");     // of the gauge folders' read-ahead
+    QTest::addColumn<QString>("stopAfter"); // closed at the yield after such a text
+    QTest::newRow("scan") << false << -1 << false << 0 << QString();
+    QTest::newRow("find") << true << -1 << false << 0 << QString();
+    QTest::newRow("scan, all panels unchecked during it") << false << 4 << false << 0 << QString();
+    QTest::newRow("scan, all panels unchecked from the start")
+        << false << 1 << false << 0 << QString();
 #ifndef _WIN32 // made unreadable by dangling links
-    QTest::newRow("scan, unreadable panel files") << false << -1 << true << 0;
-    QTest::newRow("find, unreadable panel files") << true << -1 << true << 0;
+    QTest::newRow("scan, unreadable panel files") << false << -1 << true << 0 << QString();
+    QTest::newRow("find, unreadable panel files") << true << -1 << true << 0 << QString();
 #endif
-    QTest::newRow("scan, every read-ahead operation fails") << false << -1 << false << 1;
+    QTest::newRow("scan, every read-ahead operation fails")
+        << false << -1 << false << 1 << QString();
+    QTest::newRow("scan, closed while the gauges are listed")
+        << false << -1 << false << 0 << QStringLiteral("msg:Found ");
+    QTest::newRow("scan, closed while the gauges are checked")
+        << false << -1 << false << 0 << QStringLiteral("msg:Checking ");
 }
 
 // The same tables, the same calls of the window in the same order and the
@@ -528,6 +535,7 @@ void TestScanner::workersChangeNothing() {
     QFETCH(int, uncheckAt);
     QFETCH(bool, unreadable);
     QFETCH(int, failEvery);
+    QFETCH(QString, stopAfter);
     QVERIFY(mixedTree());
     copyTree(QStringLiteral(BRIMSTOW_FIXTURES "/panels/real"), disk + QStringLiteral("Real"));
 #ifndef _WIN32 // a loop and a second way into a folder, by symbolic links
@@ -559,9 +567,14 @@ void TestScanner::workersChangeNothing() {
         Recorder window;
         int asked = 0;
         window.allPanelsSource = [&] { return uncheckAt < 0 || ++asked < uncheckAt; };
-        window.onYield = [&](int) {
+        window.onYield = [&](int n) {
             if (workers > 0)
                 QThread::msleep(2);
+            // What the window was told since the yield before this one.
+            for (qsizetype i = window.log.size() - 2; i >= 0 && window.log[i] != u"yield"; --i)
+                if (!stopAfter.isEmpty() && window.stopAtYield < 0 &&
+                    window.log[i].startsWith(stopAfter))
+                    window.stopAtYield = n + 1;
         };
         QString error;
         try {
@@ -573,6 +586,8 @@ void TestScanner::workersChangeNothing() {
                 MarkUnusedGauges(window, sim);
         } catch (const platform::Error& e) {
             error = QString::number(e.number()) + u' ' + e.description();
+        } catch (const Stopped&) {
+            error = QStringLiteral("stopped");
         }
         QStringList panels; // which panels name each used name
         for (const QList<int>& named : colGauPanels) {
@@ -593,7 +608,9 @@ void TestScanner::workersChangeNothing() {
                                   {error}};
     };
     const QList<QStringList> alone = run(0);
-    QCOMPARE(alone.last().first().isEmpty(), !unreadable);
+    QCOMPARE(alone.last().first().isEmpty(), !unreadable && stopAfter.isEmpty());
+    if (!stopAfter.isEmpty())
+        QCOMPARE(alone.last().first(), QStringLiteral("stopped"));
     if (unreadable)
         QVERIFY2(alone.last().first().contains(QStringLiteral("Fleet/A20/panel/panel2.cfg")),
                  qPrintable(alone.last().first()));
