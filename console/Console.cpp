@@ -18,6 +18,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace console {
@@ -112,8 +114,6 @@ int runChecked(const QCommandLineParser& parser, const QString& command) {
             existingFolder(absoluteFolder(parser.value(QStringLiteral("program"))),
                            QStringLiteral("the program folder")));
 
-    // Every lookup of one command may use what earlier lookups listed.
-    fs::RunCache cache;
     Settings settings;
     settings.simulator = simulatorFolder(parser, command);
     settings.allPanels = !parser.isSet(QStringLiteral("panel-cfg-only"));
@@ -191,9 +191,15 @@ void attachTerminal() {
     platform::process::attachParentConsole();
 }
 
-int runCommand(const QCommandLineParser& parser, const QString& command) {
+void runCommandAndExit(const QCommandLineParser& parser, const QString& command) {
     attachTerminal();
-    return reported([&] { return runChecked(parser, command); });
+    // Every lookup of the command may use what earlier lookups listed. The
+    // cache lives until the process ends.
+    [[maybe_unused]] auto* cache = new fs::RunCache;
+    const int code = reported([&] { return runChecked(parser, command); });
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
 }
 
 } // namespace console

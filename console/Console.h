@@ -20,9 +20,16 @@ void attachTerminal();
 // Options.h.
 QString commandsHelp();
 
-// Runs `command` ("scan", "find" or "clean") with the options the parser
-// read (the Wine prefix already chosen) and returns the exit code: 0 done,
-// 1 an error, 2 a usage error. Needs a QCoreApplication; creates no widget.
-int runCommand(const QCommandLineParser& parser, const QString& command);
+// Runs `command` ("scan", "find", "clean" or "restore") with the options
+// the parser read (the Wine prefix already chosen) and ends the process with
+// its exit code: 0 done, 1 an error, 2 a usage error. Needs a
+// QCoreApplication; creates no widget.
+//
+// The process ends as soon as the command's output is flushed: what the
+// command built (the tables of a Scan of 20,000 gauges, the folders it
+// listed) is left for the system to take back at once, since freeing it
+// piece by piece only keeps the user waiting. Nothing is left to finish by
+// then: the command has written and closed its files and ended its threads.
+[[noreturn]] void runCommandAndExit(const QCommandLineParser& parser, const QString& command);
 
 } // namespace console

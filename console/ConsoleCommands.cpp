@@ -13,6 +13,7 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
 
+#include <QHash>
 #include <QStringList>
 #include <algorithm>
 
@@ -33,18 +34,24 @@ void runScan(const Settings& settings) {
     commands::scanInstallation(window, simulatorPath(settings), [] {});
 }
 
-// The file of a listed gauge on disk, and its length; a gauge gone since
-// the Scan listed it is the error that says so.
-struct Gauge {
-    GauModule::ListedGauge row;
+// The file and length of a listed gauge that the engine left without one:
+// its file looked up again, or for a row it could not measure, measured
+// again for the reason. The rows that have both are taken as they are.
+struct Fix {
     QString file;
     qint64 bytes = 0;
 };
 
-QList<Gauge> listedGauges(const QString& simulator) {
-    QList<Gauge> gauges;
-    gauges.reserve(GauModule::listedGauges.size());
-    for (const GauModule::ListedGauge& row : GauModule::listedGauges) {
+// The fixes by row, found before anything is written, so that a gauge gone
+// since the Scan listed it is the error that says so and nothing else is
+// printed.
+QHash<qsizetype, Fix> rowFixes(const QString& simulator) {
+    QHash<qsizetype, Fix> fixes;
+    const QList<GauModule::ListedGauge>& rows = GauModule::listedGauges;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const GauModule::ListedGauge& row = rows.at(i);
+        if (!row.file.isEmpty() && row.bytes >= 0)
+            continue;
         QString file = row.file;
         if (file.isEmpty()) {
             const QString path = commands::gaugeFilePath(simulator, row.name);
@@ -53,10 +60,10 @@ QList<Gauge> listedGauges(const QString& simulator) {
                 throw platform::Error::fromErrno(platform::errors::kNotFound,
                                                  QStringLiteral("Cannot find"), path);
         }
-        // A row the engine could not measure is measured again for the reason.
-        gauges.append({row, file, row.bytes >= 0 ? row.bytes : fs::fileLength(file)});
+        const qint64 bytes = row.bytes >= 0 ? row.bytes : fs::fileLength(file);
+        fixes.insert(i, {file, bytes});
     }
-    return gauges;
+    return fixes;
 }
 
 // JSON carries text, not bytes: a name whose bytes are not UTF-8 is given in
@@ -83,29 +90,75 @@ QString jsonField(const QString& key, const QString& text) {
     return field;
 }
 
-QString jsonList(const QStringList& texts) {
-    QStringList quoted;
-    for (const QString& text : texts)
-        quoted.append(jsonText(text));
-    return u'[' + quoted.join(QStringLiteral(", ")) + u']';
-}
-
-// `"key": [...]`, and `, "key_bytes": [...]` (null for a name its text gives
-// exactly) when any of them is not its name's bytes.
-QString jsonListField(const QString& key, const QStringList& texts) {
-    QString field = json::quoted(key) + QStringLiteral(": ") + jsonList(texts);
-    QStringList bytes;
-    bool any = false;
-    for (const QString& text : texts) {
-        const QString exact = exactBytes(text);
-        any = any || !exact.isEmpty();
-        bytes.append(exact.isEmpty() ? QStringLiteral("null") : json::quoted(exact));
+// The panel files of the lists as JSON, each file's texts made once per
+// command: a panel file names dozens of gauges, and a large installation's
+// lists hold a million entries.
+class PanelJson {
+public:
+    // `"key": "text"`, and `, "key_bytes": "base64"` when the text is not
+    // the name's bytes, for the panel file at position `p` of colPanelFiles
+    // ("" past its end), as jsonField writes it.
+    void putField(terminal::Output& out, QLatin1StringView key, int p) {
+        const Texts& texts = textsOf(p);
+        out << u'"' << key << QLatin1StringView("\": ") << texts.text;
+        if (!texts.bytes.isEmpty())
+            out << QLatin1StringView(", \"") << key << QLatin1StringView("_bytes\": ")
+                << texts.bytes;
     }
-    if (any)
-        field += QStringLiteral(", ") + json::quoted(key + QStringLiteral("_bytes")) +
-                 QStringLiteral(": [") + bytes.join(QStringLiteral(", ")) + u']';
-    return field;
-}
+
+    // `"key": [...]` for the panel files at `positions`, and
+    // `, "key_bytes": [...]` (null for a name its text gives exactly) when
+    // any of them is not its name's bytes.
+    void putList(terminal::Output& out, QLatin1StringView key, const QList<int>& positions) {
+        out << u'"' << key << QLatin1StringView("\": [");
+        bool any = false;
+        for (qsizetype i = 0; i < positions.size(); ++i) {
+            const Texts& texts = textsOf(positions.at(i));
+            if (i > 0)
+                out << QLatin1StringView(", ");
+            out << texts.text;
+            any = any || !texts.bytes.isEmpty();
+        }
+        out << u']';
+        if (!any)
+            return;
+        out << QLatin1StringView(", \"") << key << QLatin1StringView("_bytes\": [");
+        for (qsizetype i = 0; i < positions.size(); ++i) {
+            const Texts& texts = textsOf(positions.at(i));
+            if (i > 0)
+                out << QLatin1StringView(", ");
+            out << (texts.bytes.isEmpty() ? QStringView(u"null") : QStringView(texts.bytes));
+        }
+        out << u']';
+    }
+
+private:
+    struct Texts {
+        QString text;  // jsonText of the file
+        QString bytes; // its exact bytes quoted, or "" when the text gives them
+        bool made = false;
+    };
+
+    const Texts& textsOf(int p) {
+        static const Texts none = {json::quoted(QString()), QString(), true};
+        if (p < 0 || p >= GauModule::colPanelFiles.size())
+            return none;
+        if (texts_.size() <= p)
+            texts_.resize(GauModule::colPanelFiles.size());
+        Texts& texts = texts_[p];
+        if (!texts.made) {
+            const QString& file = GauModule::colPanelFiles.at(p);
+            texts.text = jsonText(file);
+            const QString exact = exactBytes(file);
+            if (!exact.isEmpty())
+                texts.bytes = json::quoted(exact);
+            texts.made = true;
+        }
+        return texts;
+    }
+
+    QList<Texts> texts_;
+};
 
 QString jsonBool(bool value) {
     return value ? QStringLiteral("true") : QStringLiteral("false");
@@ -126,34 +179,46 @@ bool answeredYes(const QString& answer) {
 
 int scan(const Settings& settings) {
     runScan(settings);
-    const QList<Gauge> gauges = listedGauges(simulatorPath(settings));
+    const QList<GauModule::ListedGauge>& rows = GauModule::listedGauges;
+    const QHash<qsizetype, Fix> fixes = rowFixes(simulatorPath(settings));
     const QString space = GauModule::FormatSpaceEstimate(GauModule::unusedBytes);
 
-    QString out;
-    if (settings.json) {
-        QStringList entries;
-        for (const Gauge& gauge : gauges)
-            entries.append(
-                QStringLiteral("    {\"name\": %1, %2, \"bytes\": %3, \"unused\": %4, %5}")
-                    .arg(jsonText(gauge.row.name), jsonField(QStringLiteral("file"), gauge.file),
-                         QString::number(gauge.bytes), jsonBool(gauge.row.unused),
-                         jsonListField(QStringLiteral("panels"),
-                                       GauModule::PanelFiles(gauge.row.panels))));
-        out = QStringLiteral("{\n  %1,\n  \"gauges\": [%2],\n  \"unused_bytes\": "
-                             "%3,\n  \"space_text\": %4\n}\n")
-                  .arg(jsonField(QStringLiteral("simulator"), settings.simulator),
-                       jsonEntries(entries), QString::number(GauModule::unusedBytes),
-                       jsonText(space));
-    } else {
-        // One line of four fields per gauge, whatever its file is named.
-        for (const Gauge& gauge : gauges)
-            out += (gauge.row.unused ? QStringLiteral("unused") : QStringLiteral("used")) + u'\t' +
-                   commands::oneField(gauge.row.name) + u'\t' + QString::number(gauge.bytes) +
-                   u'\t' + commands::oneField(gauge.file) + u'\n';
-        if (!space.isEmpty())
-            out += space + u'\n';
+    PanelJson panels;
+    terminal::Output out;
+    if (settings.json)
+        out << QLatin1StringView("{\n  ")
+            << jsonField(QStringLiteral("simulator"), settings.simulator)
+            << QLatin1StringView(",\n  \"gauges\": [");
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const GauModule::ListedGauge& row = rows.at(i);
+        const auto fix = fixes.constFind(i);
+        const QString& file = fix == fixes.cend() ? row.file : fix->file;
+        const qint64 bytes = fix == fixes.cend() ? row.bytes : fix->bytes;
+        if (settings.json) {
+            out << (i == 0 ? QLatin1StringView("\n    ") : QLatin1StringView(",\n    "))
+                << QLatin1StringView("{\"name\": ") << jsonText(row.name) << QLatin1StringView(", ")
+                << jsonField(QStringLiteral("file"), file) << QLatin1StringView(", \"bytes\": ")
+                << bytes << QLatin1StringView(", \"unused\": ") << jsonBool(row.unused)
+                << QLatin1StringView(", ");
+            panels.putList(out, QLatin1StringView("panels"), row.panels);
+            out << u'}';
+        } else {
+            // One line of four fields per gauge, whatever its file is named.
+            out << (row.unused ? QLatin1StringView("unused") : QLatin1StringView("used")) << u'\t'
+                << commands::oneField(row.name) << u'\t' << bytes << u'\t'
+                << commands::oneField(file) << u'\n';
+        }
+        out.lineDone();
     }
-    terminal::writeOut(out);
+    if (settings.json) {
+        out << (rows.isEmpty() ? QLatin1StringView("") : QLatin1StringView("\n  "))
+            << QLatin1StringView("],\n  \"unused_bytes\": ") << GauModule::unusedBytes
+            << QLatin1StringView(",\n  \"space_text\": ") << jsonText(space)
+            << QLatin1StringView("\n}\n");
+    } else if (!space.isEmpty()) {
+        out << space << u'\n';
+    }
+    out.flush();
     return kDone;
 }
 
@@ -169,26 +234,35 @@ int find(const Settings& settings) {
         count = commands::findMissing(window, simulatorPath(settings), [] {});
     }
 
+    terminal::Output out;
     if (settings.json) {
         // Every panel naming each gauge; "panel" is the first, the one the
         // report names.
-        QStringList entries;
-        for (const GauModule::MissingGauge& gauge : GauModule::missingGauges) {
-            const QStringList panels = GauModule::PanelFiles(gauge.panels);
-            entries.append(QStringLiteral("    {\"name\": %1, \"cut\": %2, %3, %4}")
-                               .arg(jsonText(gauge.name), jsonBool(gauge.cut),
-                                    jsonField(QStringLiteral("panel"), panels.value(0)),
-                                    jsonListField(QStringLiteral("panels"), panels)));
+        PanelJson panels;
+        const QList<GauModule::MissingGauge>& missing = GauModule::missingGauges;
+        out << QLatin1StringView("{\n  \"missing\": [");
+        for (qsizetype i = 0; i < missing.size(); ++i) {
+            const GauModule::MissingGauge& gauge = missing.at(i);
+            out << (i == 0 ? QLatin1StringView("\n    ") : QLatin1StringView(",\n    "))
+                << QLatin1StringView("{\"name\": ") << jsonText(gauge.name)
+                << QLatin1StringView(", \"cut\": ") << jsonBool(gauge.cut)
+                << QLatin1StringView(", ");
+            panels.putField(out, QLatin1StringView("panel"), gauge.panels.value(0, -1));
+            out << QLatin1StringView(", ");
+            panels.putList(out, QLatin1StringView("panels"), gauge.panels);
+            out << u'}';
+            out.lineDone();
         }
-        terminal::writeOut(QStringLiteral("{\n  \"missing\": [%1]\n}\n").arg(jsonEntries(entries)));
+        out << (missing.isEmpty() ? QLatin1StringView("]\n}\n") : QLatin1StringView("\n  ]\n}\n"));
     } else {
-        QString out;
-        for (const QString& line : GauModule::colGauMissing)
-            out += line + u'\n';
-        terminal::writeOut(out);
-        if (count == 0)
-            terminal::writeErr(QStringLiteral("There aren't missing gauges\n"));
+        for (const QString& line : GauModule::colGauMissing) {
+            out << line << u'\n';
+            out.lineDone();
+        }
     }
+    out.flush();
+    if (!settings.json && count == 0)
+        terminal::writeErr(QStringLiteral("There aren't missing gauges\n"));
 
     if (settings.write) {
         // An empty list is written too: a report left from an earlier Find

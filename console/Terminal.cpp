@@ -53,6 +53,26 @@ void writeOut(const QString& text) {
     write(stdout, terminal ? printable(text) : text);
 }
 
+Output::Output() {
+    buffer_.reserve(kChunk + kChunk / 4);
+}
+
+Output::~Output() {
+    flush();
+}
+
+Output& Output::operator<<(qint64 number) {
+    buffer_ += QString::number(number);
+    return *this;
+}
+
+void Output::flush() {
+    if (buffer_.isEmpty())
+        return;
+    writeOut(buffer_);
+    buffer_.resize(0);
+}
+
 void writeErr(const QString& text) {
     static const bool terminal = platform::process::stderrIsTerminal();
     write(stderr, terminal ? printable(text) : text);

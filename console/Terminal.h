@@ -33,4 +33,43 @@ void writeProgress(const QString& control, const QString& text);
 // One line of standard input without its line end; false at its end.
 bool readLine(QString& line);
 
+// Standard output for a long listing: the same bytes as writeOut() of the
+// whole text, written a buffer at a time, so that a listing of 20,000
+// gauges (or their 60 MB as JSON) is never held whole, as text or as bytes.
+// The buffer is written only where lineDone() says the text may be cut, so
+// no character is ever split; flush() and the destructor write the rest.
+class Output {
+public:
+    Output();
+    ~Output();
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    Output& operator<<(QStringView text) {
+        buffer_ += text;
+        return *this;
+    }
+    Output& operator<<(QLatin1StringView text) {
+        buffer_ += text;
+        return *this;
+    }
+    Output& operator<<(char16_t c) {
+        buffer_ += QChar(c);
+        return *this;
+    }
+    // In decimal, as QString::number writes it.
+    Output& operator<<(qint64 number);
+
+    // A place between two lines: writes the buffer once it is full.
+    void lineDone() {
+        if (buffer_.size() >= kChunk)
+            flush();
+    }
+    void flush();
+
+private:
+    static constexpr qsizetype kChunk = 64 * 1024;
+    QString buffer_;
+};
+
 } // namespace console::terminal

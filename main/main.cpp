@@ -75,6 +75,6 @@ int main(int argc, char* argv[]) {
             print(stderr, prefixProblem + QLatin1Char('\n'));
     }
     if (!commandLine.command().isEmpty())
-        return console::runCommand(commandLine.parser(), commandLine.command());
+        console::runCommandAndExit(commandLine.parser(), commandLine.command());
     return window::run();
 }

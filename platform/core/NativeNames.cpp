@@ -78,27 +78,39 @@ QByteArray toNative(const QString& text) {
     }
     if (!escaped)
         return text.toUtf8();
+    // The text between two kept bytes or lone surrogates is encoded in one
+    // piece: a whole listing or report holds few of them.
     QByteArray out;
     out.reserve(text.size() * 3);
+    const QStringView view(text);
     const qsizetype n = text.size();
+    qsizetype run = 0;
+    const auto endRun = [&](qsizetype at) {
+        if (at > run)
+            out.append(view.sliced(run, at - run).toUtf8());
+    };
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text.at(i);
+        if (!c.isSurrogate())
+            continue;
+        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        endRun(i);
+        run = i + 1;
         if (isEscape(c)) {
             out.append(char(c.unicode() - kEscapeBase));
-        } else if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
-            out.append(QStringView(text).mid(i, 2).toUtf8());
-            ++i;
-        } else if (c.isSurrogate()) {
+        } else {
             // A lone surrogate that no name on disk decodes to: spelled out as
             // its three bytes so that it still names nothing else.
             const char16_t u = c.unicode();
             out.append(char(0xE0 | (u >> 12)));
             out.append(char(0x80 | ((u >> 6) & 0x3F)));
             out.append(char(0x80 | (u & 0x3F)));
-        } else {
-            out.append(QStringView(&c, 1).toUtf8());
         }
     }
+    endRun(n);
     return out;
 }
 

@@ -31,6 +31,7 @@ private Q_SLOTS:
 #ifndef _WIN32 // Windows names are UTF-16, never bytes in no encoding
     void jsonTellsNamesOfOtherBytesApart();
 #endif
+    void longListingsComeWhole();
     void restoreListsAndPutsBack();
     void restoreAsksOnATerminal();
     void controlCharactersInNamesOnATerminal_data();
@@ -373,6 +374,66 @@ void CommandLineTest::jsonTellsNamesOfOtherBytesApart() {
     QCOMPARE(files, QSet<QByteArray>({gauges + "/R\xe9g.gau", gauges + "/R\xc3\xa9g.gau"}));
 }
 #endif
+
+// A listing far longer than the pieces standard output is written in: text
+// and JSON each give every gauge once, in the same order, with the name in
+// other bytes (on Windows, in UTF-16) and its panel lists intact wherever the
+// pieces were cut.
+void CommandLineTest::longListingsComeWhole() {
+    SimFixture sim;
+    const int count = 3000;
+    QStringList used;
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("Gauge_%1").arg(i, 4, 10, QLatin1Char('0'));
+        sim.gauge(name + ".gau", 100 + i);
+        if (i % 2 == 0)
+            used << name;
+    }
+    sim.panel("A1/panel/panel.cfg", used);
+    sim.panel("A2/panel/panel.cfg", used);
+#ifdef _WIN32
+    sim.gauge(QStringLiteral("Gauge_1500\u00e9.gau"), 3);
+    const int raw = 0;
+#else
+    const RemovedAtEnd removed(sim.root());
+    const QByteArray rawFile = QFile::encodeName(sim.gauges()) + "/Gauge_1500\xe9.gau";
+    QVERIFY(writeRaw(rawFile, "raw"));
+    const int raw = 1;
+#endif
+
+    const Run text = brimstow(QStringList{"scan"} + where(sim));
+    QCOMPARE(text.code, 0);
+    QVERIFY(text.out.size() > 200 * 1024);
+    const QStringList lines = text.lines();
+    QCOMPARE(lines.size(), count + 2);
+    QCOMPARE(lines.last(), "Deleting unused gauges, you will free up to 2 Mb");
+
+    const Run json = brimstow(QStringList{"scan", "--json"} + where(sim));
+    QCOMPARE(json.code, 0);
+    QJsonParseError error{};
+    const QJsonArray gauges =
+        QJsonDocument::fromJson(json.out, &error).object()["gauges"].toArray();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(gauges.size(), count + 1);
+    int rawSeen = 0;
+    for (qsizetype i = 0; i < gauges.size(); ++i) {
+        const QJsonObject gauge = gauges[i].toObject();
+        const QStringList fields = lines[i].split(u'\t');
+        QCOMPARE(fields.value(0), gauge["unused"].toBool() ? "unused" : "used");
+        QCOMPARE(fields.value(2).toLongLong(), gauge["bytes"].toInteger());
+        QCOMPARE(gauge["panels"].toArray().size(), gauge["unused"].toBool() ? 0 : 2);
+#ifndef _WIN32
+        if (gauge.contains("file_bytes")) {
+            ++rawSeen;
+            QCOMPARE(QByteArray::fromBase64(gauge["file_bytes"].toString().toLatin1()), rawFile);
+            QCOMPARE(text.out.count(rawFile + "\n"), 1);
+            continue;
+        }
+#endif
+        QCOMPARE(fields.value(3), gauge["file"].toString());
+    }
+    QCOMPARE(rawSeen, raw);
+}
 
 // restore --list shows every copy with its state; names or --all put back
 // what can go back, with --yes where no terminal can answer.

@@ -764,6 +764,10 @@ void TestFileSystem::nativeNamesRoundTrip_data() {
         << QByteArray("\xed\xa0\x80") << QStringLiteral("\u00ed\u00a0\u20ac");
     QTest::newRow("valid and invalid mixed")
         << QByteArray("caf\xc3\xa9\xe9") << QStringLiteral("caf\u00c3\u00a9\u00e9");
+    // U+10080's second half lies among the kept bytes' code points.
+    QTest::newRow("four-byte sequence between kept bytes")
+        << QByteArray("\xe9\xf0\x90\x82\x80x\xe9")
+        << QStringLiteral("\u00e9\u00f0\u0090\u201a\u20acx\u00e9");
     QByteArray every;
     for (int b = 1; b < 256; ++b)
         if (b != '/')
