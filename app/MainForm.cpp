@@ -5,6 +5,7 @@
 #include "DriveSelector.h"
 #include "FolderList.h"
 #include "Fonts.h"
+#include "GaugeList.h"
 #include "StatusLabel.h"
 #include "frmAbout.h"
 
@@ -23,7 +24,6 @@
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QLayout>
-#include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStyle>
@@ -48,9 +48,6 @@ qint64 paintClock() {
         steady.start();
     return steady.elapsed();
 }
-
-constexpr int kCheckedRole = Qt::UserRole + 1;
-constexpr int kFileRole = Qt::UserRole + 2;
 
 template <typename W> W* named(W* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
@@ -181,10 +178,9 @@ void MainForm::createControls(QWidget* client) {
     placeTwips(Label3, 6000, 840, 2535, 195);
     Label3->adjustSize();
 
-    GauList = named(new QListWidget(client), "GauList");
+    GauList = named(new GaugeList(client), "GauList");
     GauList->setAccessibleName(QStringLiteral("Gauges found"));
     GauList->setSelectionMode(QAbstractItemView::SingleSelection);
-    GauList->setSortingEnabled(false);
     placeTwips(GauList, 4680, 1080, 4455, 4335);
 
     applyColours();
@@ -248,7 +244,7 @@ void MainForm::connectHandlers() {
     connect(chkBackup, &QCheckBox::toggled, this, &MainForm::chkBackupClick);
     connect(Drive, &DriveSelector::changed, this, &MainForm::DriveChange);
     connect(Dir, &FolderList::changed, this, &MainForm::DirChange);
-    connect(GauList, &QListWidget::itemChanged, this, &MainForm::gauListItemChanged);
+    connect(GauList, &GaugeList::checkChanged, this, &MainForm::gaugeCheckChanged);
 }
 
 // ---------------------------------------------------------------------------
@@ -482,45 +478,14 @@ void MainForm::showList() {
 
 void MainForm::clearList() {
     GauList->clear();
-    // Items added after this belong to a fill that says how to describe them.
-    describe_.reset();
 }
 
-namespace {
-
-// A gauge item: its tool tip and accessible description are made when asked
-// for, by its fill's describer and its place in that fill (which stays its
-// own when items before it are taken out).
-class GaugeItem : public QListWidgetItem {
-public:
-    GaugeItem(const QString& text, std::shared_ptr<const std::function<QString(int)>> describe,
-              int place)
-        : QListWidgetItem(text), describe_(std::move(describe)), place_(place) {}
-
-    QVariant data(int role) const override {
-        if ((role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole) && describe_ &&
-            *describe_)
-            return (*describe_)(place_);
-        return QListWidgetItem::data(role);
-    }
-
-private:
-    std::shared_ptr<const std::function<QString(int)>> describe_;
-    int place_;
-};
-
-} // namespace
-
 void MainForm::setListDescriber(std::function<QString(int index)> describe) {
-    describe_ = std::make_shared<const std::function<QString(int)>>(std::move(describe));
+    GauList->setDescriber(std::move(describe));
 }
 
 void MainForm::addListItem(const QString& text) {
-    auto* item = new GaugeItem(text, describe_, GauList->count());
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(Qt::Unchecked);
-    item->setData(kCheckedRole, false);
-    GauList->addItem(item);
+    GauList->addRow(text);
 }
 
 int MainForm::listCount() const {
@@ -528,28 +493,15 @@ int MainForm::listCount() const {
 }
 
 void MainForm::setListItemChecked(int index, bool checked) {
-    if (QListWidgetItem* item = GauList->item(index))
-        item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    GauList->setChecked(index, checked);
 }
 
 void MainForm::setListItemFile(int index, const QString& path) {
-    if (QListWidgetItem* item = GauList->item(index))
-        item->setData(kFileRole, path);
+    GauList->setFile(index, path);
 }
 
 QString MainForm::listItemFile(int index) const {
-    const QListWidgetItem* item = GauList->item(index);
-    return item ? item->data(kFileRole).toString() : QString();
-}
-
-// The list reports every change of an item; the item-check event is the
-// change of its check mark, by a click, the space bar or code.
-void MainForm::gauListItemChanged(QListWidgetItem* item) {
-    const bool checked = item->checkState() == Qt::Checked;
-    if (item->data(kCheckedRole).toBool() == checked)
-        return;
-    item->setData(kCheckedRole, checked);
-    Q_EMIT gaugeCheckChanged(GauList->row(item));
+    return GauList->file(index);
 }
 
 bool MainForm::yield() {

@@ -7,19 +7,17 @@
 #include <QRect>
 #include <QString>
 #include <functional>
-#include <memory>
 
 class QAction;
 class QCheckBox;
 class QFrame;
 class QLabel;
-class QListWidget;
-class QListWidgetItem;
 class QMenu;
 class QPushButton;
 class QTimer;
 class DriveSelector;
 class FolderList;
+class GaugeList;
 
 // The main window. Its controls and its three window variables are public:
 // the commands read and write them directly, as the window's own handlers.
@@ -53,7 +51,7 @@ public:
     QCheckBox* chkAllPanels = nullptr;
     QLabel* Label2 = nullptr;
     QLabel* Label3 = nullptr;
-    QListWidget* GauList = nullptr;
+    GaugeList* GauList = nullptr;
     QAction* mnuEdit = nullptr;
     QAction* Exit = nullptr;
     QAction* mnuScan = nullptr;
@@ -140,7 +138,6 @@ private:
     void applyColours();
     void connectHandlers();
     void LoadSimulatorPath();
-    void gauListItemChanged(QListWidgetItem* item);
     // lblFS2002's text; the controls below it make room for a longer one.
     void setStatus(const QString& text);
     void placeControls();
@@ -155,8 +152,5 @@ private:
     bool busy_ = false;
     qint64 lastPaintMs_ = -1; // paintClock() of the last paint; -1: none yet
     QString pendingMsg_, pendingMsgBottom_;
-    // How the items added from now on are described; each item keeps the one
-    // of its own fill.
-    std::shared_ptr<const std::function<QString(int)>> describe_;
     bool msgPending_ = false, msgBottomPending_ = false;
 };

@@ -21,6 +21,7 @@
 // `--workers N` reads the panels with N threads beside the scanner's own (0:
 // the scanner alone; by default one per processor).
 #include "app/FolderList.h"
+#include "app/GaugeList.h"
 #include "app/MainForm.h"
 #include "commands/gui/Commands.h"
 #include "engine/EngineState.h"
@@ -39,7 +40,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
-#include <QListWidget>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -340,7 +340,7 @@ struct GuiScan {
     bool verify(const QHash<QString, qint64>& m, QString& extra) {
         int checked = 0;
         for (int i = 0; i < form->GauList->count(); ++i)
-            checked += form->GauList->item(i)->checkState() == Qt::Checked;
+            checked += form->GauList->isChecked(i);
         bool ok = check("gui", "list", form->GauList->count(), m, "expect_installed");
         ok &= check("gui", "checked", checked, m, "expect_unused");
         extra = "platform=" + QGuiApplication::platformName() + " boxes=" + QString::number(boxes);

@@ -4,6 +4,8 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
 
+#include <utility>
+
 namespace GauModule {
 
 namespace {
@@ -103,7 +105,9 @@ void FillGaugeList(GauWindow& window) {
                                  panelFiles);
         });
     }
-    for (const ListedGauge& gauge : listedGauges) {
+    // Read as const: the describer shares the rows, and a loop that may
+    // write would copy them all.
+    for (const ListedGauge& gauge : std::as_const(listedGauges)) {
         window.addListItem(gauge.name);
         const int index = window.listCount() - 1;
         if (gauge.unused)

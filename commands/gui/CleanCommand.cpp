@@ -3,12 +3,12 @@
 #include "commands/core/CleanPlan.h"
 #include "commands/core/GaugeUse.h"
 
+#include "app/GaugeList.h"
 #include "app/MainForm.h"
 #include "engine/GauModule.h"
 #include "platform/core/Paths.h"
 #include "platform/gui/Dialogs.h"
 
-#include <QListWidget>
 #include <QSet>
 
 namespace commands {
@@ -21,11 +21,9 @@ QList<CheckedGauge> checkedGauges(const MainForm& form) {
     // Each checked item stands for its own file alone.
     QList<CheckedGauge> checked;
     const int count = form.GauList->count();
-    for (int i = 0; i < count; ++i) {
-        const QListWidgetItem* listItem = form.GauList->item(i);
-        if (listItem->checkState() == Qt::Checked)
-            checked.append({listItem->text(), form.listItemFile(i)});
-    }
+    for (int i = 0; i < count; ++i)
+        if (form.GauList->isChecked(i))
+            checked.append({form.GauList->text(i), form.listItemFile(i)});
     return checked;
 }
 
@@ -37,12 +35,10 @@ QString gauges(int count) {
 // state follow what is left.
 void uncheckUsedGauges(MainForm& form) {
     const QHash<QString, int> positions = GauModule::UsedNamePositions();
-    for (int i = 0; i < form.GauList->count(); ++i) {
-        QListWidgetItem* item = form.GauList->item(i);
-        if (item->checkState() == Qt::Checked &&
-            GauModule::PanelCountOf(positions, item->text()) > 0)
-            item->setCheckState(Qt::Unchecked);
-    }
+    for (int i = 0; i < form.GauList->count(); ++i)
+        if (form.GauList->isChecked(i) &&
+            GauModule::PanelCountOf(positions, form.GauList->text(i)) > 0)
+            form.GauList->setChecked(i, false);
     // The item-check events wait while this command runs: the selection is
     // brought up to date here.
     GauListItemCheck(form, -1);
@@ -106,9 +102,9 @@ void reportStopped(MainForm& form, const platform::Error& error, const QSet<QStr
     for (int i = form.GauList->count() - 1; i >= 0; --i) {
         const QString file = form.listItemFile(i);
         const QString path =
-            file.isEmpty() ? gaugeFilePath(form.cPathFS2002, form.GauList->item(i)->text()) : file;
+            file.isEmpty() ? gaugeFilePath(form.cPathFS2002, form.GauList->text(i)) : file;
         if (gone.contains(path))
-            delete form.GauList->takeItem(i);
+            form.GauList->removeRow(i);
     }
     try {
         GauListItemCheck(form, -1);

@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include "app/GaugeList.h"
 #include "app/MainForm.h"
 #include "engine/GauModule.h"
 #include "platform/core/FileSystem.h"
@@ -7,7 +8,6 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 
 namespace commands {
@@ -16,9 +16,9 @@ void GauListItemCheck(MainForm& form, int index) {
     if (GauModule::bFillingList)
         return;
 
-    QListWidget* list = form.GauList;
+    const GaugeList* list = form.GauList;
     const int count = list->count();
-    auto checked = [list](int i) { return list->item(i)->checkState() == Qt::Checked; };
+    auto checked = [list](int i) { return list->isChecked(i); };
 
     bool anyChecked = index >= 0 && index < count && checked(index);
     for (int i = 0; i < count && !anyChecked; ++i)
@@ -36,10 +36,9 @@ void GauListItemCheck(MainForm& form, int index) {
         if (!checked(i))
             continue;
         const QString file = form.listItemFile(i);
-        total += file.isEmpty()
-                     ? fs::fileLength(gauges + list->item(i)->text() + QStringLiteral(".GAU"))
-                     : fs::fileLength(
-                           fs::exactEntryPath(file, QStringLiteral("Cannot read the length of")));
+        total += file.isEmpty() ? fs::fileLength(gauges + list->text(i) + QStringLiteral(".GAU"))
+                                : fs::fileLength(fs::exactEntryPath(
+                                      file, QStringLiteral("Cannot read the length of")));
     }
     form.lblSpace->setText(GauModule::FormatSpaceEstimate(total));
 }

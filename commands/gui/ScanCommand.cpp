@@ -2,12 +2,11 @@
 #include "commands/core/Runs.h"
 
 #include "app/FolderList.h"
+#include "app/GaugeList.h"
 #include "app/MainForm.h"
 #include "engine/GauModule.h"
 #include "platform/core/Paths.h"
 #include "platform/gui/Dialogs.h"
-
-#include <QListWidget>
 
 namespace commands {
 

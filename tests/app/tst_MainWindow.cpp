@@ -13,13 +13,13 @@
 #include "platform/core/Yield.h"
 #include "platform/gui/Dialogs.h"
 
+#include "app/GaugeList.h"
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -259,7 +259,7 @@ void MainWindowTest::folderCheckDrivesScanAndClean() {
     makeSimulatorFolder(box, QStringLiteral("other sim"));
     box.create({QStringLiteral("plain/")});
     MainForm form;
-    form.GauList->addItem(QStringLiteral("KEPT"));
+    form.addListItem(QStringLiteral("KEPT"));
 
     QVERIFY(form.Dir->setPath(box.path(QStringLiteral("sim"))));
     QCOMPARE(form.lblFS2002->text(), QStringLiteral("Flight Simulator 2002 found!"));
@@ -460,18 +460,18 @@ void MainWindowTest::gaugeListRaisesItemCheckOnEveryChange() {
     form.setListItemChecked(1, true);
     form.setListItemChecked(1, true); // no change, no event
     QCOMPARE(checks, QList<int>{1});
-    QCOMPARE(form.GauList->item(1)->checkState(), Qt::Checked);
+    QVERIFY(form.GauList->isChecked(1));
 
     // The space bar, as a user's click, toggles the mark and raises the event.
     form.GauList->setCurrentRow(2);
     QTest::keyClick(form.GauList, Qt::Key_Space);
-    QCOMPARE(form.GauList->item(2)->checkState(), Qt::Checked);
+    QVERIFY(form.GauList->isChecked(2));
     QCOMPARE(checks, (QList<int>{1, 2}));
 
     // While a command runs (the list fill), the marks change without it.
     commands::CommandRunner::of(form).onScan = [&form] { form.setListItemChecked(0, true); };
     form.cmdScan->click();
-    QCOMPARE(form.GauList->item(0)->checkState(), Qt::Checked);
+    QVERIFY(form.GauList->isChecked(0));
     QCOMPARE(checks, (QList<int>{1, 2}));
 
     form.setListItemChecked(2, false);

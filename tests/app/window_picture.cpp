@@ -7,12 +7,12 @@
 #include "platform/core/Paths.h"
 #include "platform/core/TestHooks.h"
 
+#include "app/GaugeList.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QListWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>

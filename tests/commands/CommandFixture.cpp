@@ -6,9 +6,9 @@
 #include "platform/core/Yield.h"
 #include "tests/support/TestFiles.h"
 
+#include "app/GaugeList.h"
 #include <QDir>
 #include <QFile>
-#include <QListWidget>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -48,23 +48,23 @@ bool TestForm::openFolder(const QString& folder) {
 QStringList TestForm::items() const {
     QStringList list;
     for (int i = 0; i < GauList->count(); ++i)
-        list << GauList->item(i)->text();
+        list << GauList->text(i);
     return list;
 }
 
 QStringList TestForm::checkedItems() const {
     QStringList list;
     for (int i = 0; i < GauList->count(); ++i)
-        if (GauList->item(i)->checkState() == Qt::Checked)
-            list << GauList->item(i)->text();
+        if (GauList->isChecked(i))
+            list << GauList->text(i);
     return list;
 }
 
 bool TestForm::setChecked(const QString& item, bool checked) {
-    const QList<QListWidgetItem*> found = GauList->findItems(item, Qt::MatchExactly);
-    if (found.isEmpty())
+    const int row = GauList->findRow(item);
+    if (row < 0)
         return false;
-    found.first()->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    GauList->setChecked(row, checked);
     return true;
 }
 

@@ -3,12 +3,12 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/TestHooks.h"
 
+#include "app/GaugeList.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -483,7 +483,7 @@ void CleanCommandTest::warningNamesEachTwinsOwnFile() {
     form.cmdScan->click();
     QCOMPARE(form.items(), QStringList({"SOLO", "SPARE", "TWIN", "TWIN"}));
     for (int i = 0; i < 4; ++i)
-        form.GauList->item(i)->setCheckState(Qt::Checked);
+        form.GauList->setChecked(i, true);
     seam.answers << platform::ui::Answer::Choice3;
 
     form.cmdClean->click();

@@ -6,11 +6,11 @@
 #include "platform/core/TestHooks.h"
 #include "platform/gui/Editor.h"
 
+#include "app/GaugeList.h"
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 

@@ -6,6 +6,7 @@
 #include "platform/core/Paths.h"
 #include "tests/support/TestFiles.h"
 
+#include "app/GaugeList.h"
 #include <QAction>
 #include <QLabel>
 #include <QListWidget>

@@ -2,9 +2,9 @@
 
 #include "platform/core/FileSystem.h"
 
+#include "app/GaugeList.h"
 #include <QAction>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 

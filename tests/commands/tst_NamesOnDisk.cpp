@@ -11,6 +11,7 @@
 #include "tests/robustness/TreeBuilder.h"
 #include "tests/support/TestFiles.h"
 
+#include "app/GaugeList.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
@@ -129,7 +130,7 @@ void NamesOnDiskTest::scanSelectionAndClean() {
                                "/Aircraft/Vieux \u00e9t\u00e9"));
 
     // Unchecking the twin in Gauges takes its own 4000 bytes away.
-    form.GauList->item(3)->setCheckState(Qt::Unchecked);
+    form.GauList->setChecked(3, false);
     QCOMPARE(form.lblSpace->text(), "Deleting unused gauges, you will free up to 6 Kb");
 
     if (respelled) {

@@ -6,13 +6,13 @@
 #include "platform/core/FileSystem.h"
 #include "tests/support/TestFiles.h"
 
+#include "app/GaugeList.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLayout>
-#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QStringDecoder>
@@ -373,7 +373,7 @@ void RestoreCommandTest::copiesOfTwinsGoBackEachAsItsOwnFile() {
     QVERIFY(form.openFolder(sim.fs2002()));
     form.cmdScan->click();
     QCOMPARE(form.checkedItems(), QStringList({"TWIN", "TWIN"}));
-    form.GauList->item(1)->setCheckState(Qt::Unchecked); // Twin.gau stays
+    form.GauList->setChecked(1, false); // Twin.gau stays
     form.cmdClean->click();
     form.cmdScan->click();
     form.cmdClean->click();

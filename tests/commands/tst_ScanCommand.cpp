@@ -4,10 +4,10 @@
 #include "platform/core/Paths.h"
 #include "tests/support/TestFiles.h"
 
+#include "app/GaugeList.h"
 #include <QAction>
 #include <QDir>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -216,9 +216,9 @@ void ScanCommandTest::itemsTellWhichPanelsUseThem() {
         "Cessna.gau, 1200 bytes\nUsed by 1 panel file(s):\n" + panelOf("C172"),
         "Old_Radio.gau, 50000 bytes\nNo panel uses this gauge", shared.join('\n')};
     for (int i = 0; i < form.GauList->count(); ++i) {
-        const QListWidgetItem* item = form.GauList->item(i);
-        QCOMPARE(item->toolTip(), expected[i]);
-        QCOMPARE(item->data(Qt::AccessibleDescriptionRole).toString(), expected[i]);
+        const QModelIndex item = form.GauList->model()->index(i, 0);
+        QCOMPARE(item.data(Qt::ToolTipRole).toString(), expected[i]);
+        QCOMPARE(item.data(Qt::AccessibleDescriptionRole).toString(), expected[i]);
     }
 }
 
@@ -239,9 +239,9 @@ void ScanCommandTest::twinsTellTheirOwnFiles() {
         "\nUsed by 1 panel file(s):\n" + form.cPathFS2002 + "AIRCRAFT/C172/panel/panel.cfg";
     const QStringList expected{"TWIN.GAU, 2000 bytes" + used, "Twin.gau, 10 bytes" + used};
     for (int i = 0; i < 2; ++i) {
-        QCOMPARE(form.GauList->item(i)->toolTip(), expected[i]);
-        QCOMPARE(form.GauList->item(i)->data(Qt::AccessibleDescriptionRole).toString(),
-                 expected[i]);
+        const QModelIndex item = form.GauList->model()->index(i, 0);
+        QCOMPARE(item.data(Qt::ToolTipRole).toString(), expected[i]);
+        QCOMPARE(item.data(Qt::AccessibleDescriptionRole).toString(), expected[i]);
     }
 }
 #endif

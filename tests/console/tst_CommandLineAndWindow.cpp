@@ -2,8 +2,8 @@
 
 #include "../commands/CommandFixture.h"
 
+#include "app/GaugeList.h"
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 
 using namespace cltest;
@@ -102,9 +102,8 @@ void CommandLineAndWindowTest::twinsAndOtherBytesAsTheWindowHasThem() {
         QVERIFY(form.openFolder(sim.fs2002()));
         form.cmdScan->click();
         for (int i = 0; i < form.GauList->count(); ++i)
-            window << QString(form.GauList->item(i)->checkState() == Qt::Checked ? "unused\t"
-                                                                                 : "used\t") +
-                          form.GauList->item(i)->text();
+            window << QString(form.GauList->isChecked(i) ? "unused\t" : "used\t") +
+                          form.GauList->text(i);
         window << form.lblSpace->text();
     }
 

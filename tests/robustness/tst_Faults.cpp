@@ -16,11 +16,11 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Editor.h"
 
+#include "app/GaugeList.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalBlocker>
@@ -112,8 +112,8 @@ class Faults : public QObject {
     QStringList listed(bool checked) const {
         QStringList out;
         for (int i = 0; i < form->GauList->count(); ++i)
-            if ((form->GauList->item(i)->checkState() == Qt::Checked) == checked)
-                out << form->GauList->item(i)->text();
+            if (form->GauList->isChecked(i) == checked)
+                out << form->GauList->text(i);
         return out;
     }
 
@@ -343,9 +343,9 @@ private Q_SLOTS:
         scan();
         QVERIFY(QFile::remove(gauges + u'/' + removed + QStringLiteral(".gau")));
         gaugesBefore = tree::snapshot(gauges);
-        QListWidgetItem* item = form->GauList->findItems(clicked, Qt::MatchExactly).value(0);
-        QVERIFY(item);
-        item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        const int row = form->GauList->findRow(clicked);
+        QVERIFY(row >= 0);
+        form->GauList->setChecked(row, !form->GauList->isChecked(row));
         expectErrorAndGoOn();
         expectNoGaugeDeleted();
     }

@@ -1,0 +1,218 @@
+#include "GaugeList.h"
+
+#include <QAbstractListModel>
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QStyledItemDelegate>
+#include <cmath>
+#include <deque>
+
+namespace {
+
+using Describer = std::shared_ptr<const std::function<QString(int)>>;
+
+struct Row {
+    QString text;
+    QString file;
+    Describer describe; // the fill's, shared by all its rows
+    int place = 0;      // the row's place in its fill
+    bool checked = false;
+};
+
+// Sizes rows without laying out each one's text: every row has the same
+// height and the same room around its text (the check box, the margins), so
+// those are taken from the style once, for one row, and only the text's
+// width is measured for the others, from the advances of its characters.
+// The laying out of a list's whole text on every fill would otherwise take
+// as long as the rest of the fill.
+class GaugeDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (!probed_ || probeFont_ != option.font || probeStyle_ != style) {
+            const QSize full = QStyledItemDelegate::sizeHint(option, index);
+            probed_ = true;
+            probeFont_ = option.font;
+            probeStyle_ = style;
+            advances_.clear();
+            height_ = full.height();
+            around_ = full.width() - textWidth(option.font, text);
+            return full;
+        }
+        return {around_ + textWidth(option.font, text), height_};
+    }
+
+private:
+    // The characters' advances summed, never less than the text as laid
+    // out (kerning only narrows it); text beyond the common alphabets, whose
+    // characters may join or combine, is measured whole.
+    int textWidth(const QFont& font, const QString& text) const {
+        qreal width = 0;
+        for (const QChar c : text) {
+            if (c.unicode() >= 0x0300)
+                return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+            auto it = advances_.constFind(c.unicode());
+            if (it == advances_.constEnd())
+                it = advances_.insert(c.unicode(), QFontMetricsF(font).horizontalAdvance(c));
+            width += *it;
+        }
+        return int(std::ceil(width));
+    }
+
+    mutable bool probed_ = false;
+    mutable QFont probeFont_;
+    mutable const QStyle* probeStyle_ = nullptr;
+    mutable QHash<char16_t, qreal> advances_;
+    mutable int height_ = 0;
+    mutable int around_ = 0;
+};
+
+} // namespace
+
+class GaugeListModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    std::deque<Row> rows; // grows without moving what it holds
+    Describer describe;
+
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : int(rows.size());
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        if (!has(index))
+            return Qt::NoItemFlags;
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable |
+               Qt::ItemNeverHasChildren;
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!has(index))
+            return {};
+        const Row& row = rows[size_t(index.row())];
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return row.text;
+        case Qt::CheckStateRole:
+            return row.checked ? Qt::Checked : Qt::Unchecked;
+        case Qt::ToolTipRole:
+        case Qt::AccessibleDescriptionRole:
+            if (row.describe && *row.describe)
+                return (*row.describe)(row.place);
+            return {};
+        default:
+            return {};
+        }
+    }
+
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+        if (!has(index) || role != Qt::CheckStateRole)
+            return false;
+        const bool checked = value.toInt() == Qt::Checked;
+        Row& row = rows[size_t(index.row())];
+        if (row.checked == checked)
+            return true;
+        row.checked = checked;
+        Q_EMIT dataChanged(index, index, {Qt::CheckStateRole});
+        Q_EMIT static_cast<GaugeList*>(QObject::parent())->checkChanged(index.row());
+        return true;
+    }
+
+    bool has(const QModelIndex& index) const {
+        return index.isValid() && index.row() < int(rows.size());
+    }
+    bool has(int row) const { return row >= 0 && row < int(rows.size()); }
+
+    void append(const QString& text) {
+        const int row = int(rows.size());
+        beginInsertRows({}, row, row);
+        rows.push_back(Row{text, {}, describe, row, false});
+        endInsertRows();
+    }
+
+    void remove(int row) {
+        beginRemoveRows({}, row, row);
+        rows.erase(rows.begin() + row);
+        endRemoveRows();
+    }
+
+    void clear() {
+        beginResetModel();
+        rows = {};
+        describe.reset();
+        endResetModel();
+    }
+};
+
+GaugeList::GaugeList(QWidget* parent) : QListView(parent), model_(new GaugeListModel(this)) {
+    setModel(model_);
+    setItemDelegate(new GaugeDelegate(this));
+}
+
+GaugeList::~GaugeList() = default;
+
+int GaugeList::count() const {
+    return int(model_->rows.size());
+}
+
+QString GaugeList::text(int row) const {
+    return model_->has(row) ? model_->rows[size_t(row)].text : QString();
+}
+
+bool GaugeList::isChecked(int row) const {
+    return model_->has(row) && model_->rows[size_t(row)].checked;
+}
+
+void GaugeList::setChecked(int row, bool checked) {
+    if (model_->has(row))
+        model_->setData(model_->index(row), checked ? Qt::Checked : Qt::Unchecked,
+                        Qt::CheckStateRole);
+}
+
+QString GaugeList::file(int row) const {
+    return model_->has(row) ? model_->rows[size_t(row)].file : QString();
+}
+
+void GaugeList::setFile(int row, const QString& path) {
+    if (model_->has(row))
+        model_->rows[size_t(row)].file = path; // shown nowhere: no change to report
+}
+
+int GaugeList::findRow(const QString& text) const {
+    for (size_t i = 0; i < model_->rows.size(); ++i)
+        if (model_->rows[i].text == text)
+            return int(i);
+    return -1;
+}
+
+void GaugeList::setDescriber(std::function<QString(int place)> describe) {
+    model_->describe = std::make_shared<const std::function<QString(int)>>(std::move(describe));
+}
+
+void GaugeList::addRow(const QString& text) {
+    model_->append(text);
+}
+
+void GaugeList::removeRow(int row) {
+    if (!model_->has(row))
+        return;
+    model_->remove(row);
+}
+
+void GaugeList::clear() {
+    model_->clear();
+}
+
+int GaugeList::currentRow() const {
+    return currentIndex().row();
+}
+
+void GaugeList::setCurrentRow(int row) {
+    setCurrentIndex(model_->index(row));
+}
