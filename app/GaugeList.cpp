@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QStyledItemDelegate>
+#include <algorithm>
 #include <cmath>
 #include <deque>
 
@@ -38,35 +39,51 @@ public:
             probed_ = true;
             probeFont_ = option.font;
             probeStyle_ = style;
-            advances_.clear();
+            glyphs_.clear();
             height_ = full.height();
             around_ = full.width() - textWidth(option.font, text);
             return full;
         }
-        return {around_ + textWidth(option.font, text), height_};
+        // A pixel more than measured, for the rounding.
+        return {around_ + textWidth(option.font, text) + 1, height_};
     }
 
 private:
-    // The characters' advances summed, never less than the text as laid
-    // out (kerning only narrows it); text beyond the common alphabets, whose
-    // characters may join or combine, is measured whole.
+    // The characters' advances summed, and what the last one reaches past
+    // its advance, as the layout counts it: never less than the text as laid
+    // out (kerning only narrows it), give or take the rounding. Text beyond
+    // the common alphabets, whose characters may join or combine, is
+    // measured whole.
     int textWidth(const QFont& font, const QString& text) const {
         qreal width = 0;
         for (const QChar c : text) {
             if (c.unicode() >= 0x0300)
                 return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
-            auto it = advances_.constFind(c.unicode());
-            if (it == advances_.constEnd())
-                it = advances_.insert(c.unicode(), QFontMetricsF(font).horizontalAdvance(c));
-            width += *it;
+            width += glyph(font, c).advance;
         }
+        if (!text.isEmpty())
+            width += glyph(font, text.back()).overhang;
         return int(std::ceil(width));
+    }
+
+    struct Glyph {
+        qreal advance = 0;
+        qreal overhang = 0;
+    };
+    const Glyph& glyph(const QFont& font, QChar c) const {
+        auto it = glyphs_.constFind(c.unicode());
+        if (it == glyphs_.constEnd()) {
+            const QFontMetricsF metrics(font);
+            it = glyphs_.insert(c.unicode(), {metrics.horizontalAdvance(c),
+                                              std::max<qreal>(0, -metrics.rightBearing(c))});
+        }
+        return *it;
     }
 
     mutable bool probed_ = false;
     mutable QFont probeFont_;
     mutable const QStyle* probeStyle_ = nullptr;
-    mutable QHash<char16_t, qreal> advances_;
+    mutable QHash<char16_t, Glyph> glyphs_;
     mutable int height_ = 0;
     mutable int around_ = 0;
 };

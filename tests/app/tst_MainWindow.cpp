@@ -4,6 +4,7 @@
 #include "app/Colours.h"
 #include "app/DriveSelector.h"
 #include "app/FolderList.h"
+#include "app/GaugeList.h"
 #include "app/MainForm.h"
 #include "app/StatusLabel.h"
 #include "app/frmAbout.h"
@@ -13,7 +14,6 @@
 #include "platform/core/Yield.h"
 #include "platform/gui/Dialogs.h"
 
-#include "app/GaugeList.h"
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOption>
+#include <QStyledItemDelegate>
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -43,6 +44,7 @@ private Q_SLOTS:
     void errorIsShownAndTheWindowWaitsAgain();
     void closingWhileACommandRunsStopsItAtItsNextYield();
     void gaugeListRaisesItemCheckOnEveryChange();
+    void gaugeRowsAreAsWideAsTheirNames();
     void throttledLabelsShowTheLastText();
     void carriageReturnShowsAsALineBreak();
     void statusColoursReadOnThePalette_data();
@@ -481,6 +483,56 @@ void MainWindowTest::gaugeListRaisesItemCheckOnEveryChange() {
     form.showList();
     form.clearList();
     QCOMPARE(form.listCount(), 0);
+}
+
+// The list sizes its rows from one row's layout and the widths of each
+// name's characters: never narrower than the style lays a name out (it would
+// be cut short), as high as the style makes a row, and anew when the font
+// changes.
+void MainWindowTest::gaugeRowsAreAsWideAsTheirNames() {
+    AppSandbox box;
+    MainForm form;
+    const QStringList names{QStringLiteral("CESSNA"),
+                            QStringLiteral("A_REALLY_LONG_GAUGE_FILE_NAME_FOR_THE_MOVING_MAP"),
+                            QStringLiteral("AVAWAYTAVAWAYTA"),
+                            QStringLiteral("iiiiiiii"),
+                            QStringLiteral("WWWWWWWW"),
+                            QString(40, QLatin1Char('W')),
+                            QString(40, QLatin1Char('m')),
+                            QStringLiteral("Wf"),
+                            QStringLiteral("TAIL_J"),
+                            QStringLiteral("R\u00e9gulateur"),
+                            QStringLiteral("e\u0301cran"),
+                            QStringLiteral("\u8a08\u5668"),
+                            QString()};
+    for (const QString& name : names)
+        form.addListItem(name);
+    GaugeList* list = form.GauList;
+    const QStyledItemDelegate laidOut;
+    for (const int points : {0, 20}) {
+        if (points > 0)
+            list->setFont(QFont(list->font().family(), points));
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.font = list->font();
+        option.widget = list;
+        for (int row = 0; row < names.size(); ++row) {
+            const QModelIndex index = list->model()->index(row, 0);
+            const QSize style = laidOut.sizeHint(option, index);
+            const QSize given = list->itemDelegate()->sizeHint(option, index);
+            const QString what = QStringLiteral("%1 at %2 pt: %3x%4, laid out %5x%6")
+                                     .arg(names[row])
+                                     .arg(option.font.pointSize())
+                                     .arg(given.width())
+                                     .arg(given.height())
+                                     .arg(style.width())
+                                     .arg(style.height());
+            QVERIFY2(given.height() == style.height(), qPrintable(what));
+            QVERIFY2(given.width() >= style.width(), qPrintable(what));
+            // Kerning narrows a name by a pixel or two a pair at most.
+            QVERIFY2(given.width() <= style.width() + 2 * names[row].size() + 1, qPrintable(what));
+        }
+    }
 }
 
 void MainWindowTest::throttledLabelsShowTheLastText() {

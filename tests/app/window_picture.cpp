@@ -2,12 +2,12 @@
 // documentation:  QT_QPA_PLATFORM=offscreen app_window_picture docs/main-window.png
 // It works in a temporary Wine-style prefix, never the user's.
 
+#include "app/GaugeList.h"
 #include "app/MainForm.h"
 #include "engine/GauModule.h"
 #include "platform/core/Paths.h"
 #include "platform/core/TestHooks.h"
 
-#include "app/GaugeList.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>

@@ -1,12 +1,12 @@
 #include "CommandFixture.h"
 
 #include "app/FolderList.h"
+#include "app/GaugeList.h"
 #include "commands/gui/Commands.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Yield.h"
 #include "tests/support/TestFiles.h"
 
-#include "app/GaugeList.h"
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>

@@ -1,9 +1,9 @@
 #include "CommandFixture.h"
 
+#include "app/GaugeList.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/TestHooks.h"
 
-#include "app/GaugeList.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>

@@ -1,12 +1,12 @@
 #include "CommandFixture.h"
 
+#include "app/GaugeList.h"
 #include "commands/gui/Commands.h"
 #include "engine/GauModule.h"
 #include "platform/core/Paths.h"
 #include "platform/core/TestHooks.h"
 #include "platform/gui/Editor.h"
 
-#include "app/GaugeList.h"
 #include <QAction>
 #include <QDir>
 #include <QFile>

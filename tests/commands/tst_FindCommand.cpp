@@ -1,12 +1,12 @@
 #include "CommandFixture.h"
 
+#include "app/GaugeList.h"
 #include "commands/core/Runs.h"
 #include "commands/gui/missingForm.h"
 #include "engine/GauModule.h"
 #include "platform/core/Paths.h"
 #include "tests/support/TestFiles.h"
 
-#include "app/GaugeList.h"
 #include <QAction>
 #include <QLabel>
 #include <QListWidget>

@@ -1,8 +1,8 @@
 #include "CommandFixture.h"
 
+#include "app/GaugeList.h"
 #include "platform/core/FileSystem.h"
 
-#include "app/GaugeList.h"
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>

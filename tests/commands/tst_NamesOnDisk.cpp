@@ -4,6 +4,7 @@
 
 #include "CommandFixture.h"
 
+#include "app/GaugeList.h"
 #include "commands/core/Runs.h"
 #include "commands/gui/missingForm.h"
 #include "engine/GauModule.h"
@@ -11,7 +12,6 @@
 #include "tests/robustness/TreeBuilder.h"
 #include "tests/support/TestFiles.h"
 
-#include "app/GaugeList.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>

@@ -2,11 +2,11 @@
 
 #include "app/BackupDirForm.h"
 #include "app/FolderList.h"
+#include "app/GaugeList.h"
 #include "commands/gui/restoreForm.h"
 #include "platform/core/FileSystem.h"
 #include "tests/support/TestFiles.h"
 
-#include "app/GaugeList.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>

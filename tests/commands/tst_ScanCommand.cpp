@@ -1,10 +1,10 @@
 #include "CommandFixture.h"
 
+#include "app/GaugeList.h"
 #include "engine/GauModule.h"
 #include "platform/core/Paths.h"
 #include "tests/support/TestFiles.h"
 
-#include "app/GaugeList.h"
 #include <QAction>
 #include <QDir>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "CommandLineRun.h"
 
 #include "../commands/CommandFixture.h"
-
 #include "app/GaugeList.h"
+
 #include <QLabel>
 #include <QPushButton>
 

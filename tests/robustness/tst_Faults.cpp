@@ -6,6 +6,7 @@
 #include "TreeBuilder.h"
 
 #include "app/FolderList.h"
+#include "app/GaugeList.h"
 #include "app/MainForm.h"
 #include "commands/core/CleanPlan.h"
 #include "commands/gui/Commands.h"
@@ -16,7 +17,6 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Editor.h"
 
-#include "app/GaugeList.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
