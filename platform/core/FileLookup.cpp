@@ -133,8 +133,10 @@ int locateTarget(const QString& input, Target& target, bool exactName) {
     } else {
         int why = 0;
         target.folder = resolve(askedFolder, &why);
+        // The target's folder is not there: the system's own number for a
+        // missing folder on the way (on Windows not the one for a missing file).
         if (target.folder.isEmpty())
-            return why;
+            return why == os::kNotFound ? errors::kNoPath : why;
         os::Info info;
         if (os::info(target.folder, info) == 0 && !info.isDir)
             return os::kNotFolder;

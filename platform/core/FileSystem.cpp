@@ -396,6 +396,9 @@ struct ByteLines::Impl {
     os::ReadFile file;
     QByteArray buffer;
     qsizetype start = 0, end = 0; // the bytes not yet handed over
+    // No CR stands in [start, crSeen): each byte is looked at once for a CR,
+    // also when the lines end in LF alone and the next CR is far ahead.
+    qsizetype crSeen = 0;
     qsizetype longest = 0;
     bool atEnd = false;
     bool skipLf = false; // the last line ended with a CR: an LF after it is its end
@@ -403,6 +406,7 @@ struct ByteLines::Impl {
         if (start > 0) {
             std::memmove(buffer.data(), buffer.constData() + start, size_t(end - start));
             end -= start;
+            crSeen = std::max<qsizetype>(0, crSeen - start);
             start = 0;
         }
         int err = 0;
@@ -439,8 +443,10 @@ bool ByteLines::next(QByteArrayView& line) {
         const qsizetype have = d->end - d->start;
         // The first CR or LF: most lines end in CR LF, so the CR is looked for
         // first and the LF only before it.
-        const void* cr = std::memchr(from, '\r', size_t(have));
-        const qsizetype crAt = cr ? static_cast<const char*>(cr) - from : have;
+        const qsizetype crFrom = std::max(d->crSeen, d->start);
+        const void* cr = std::memchr(d->buffer.constData() + crFrom, '\r', size_t(d->end - crFrom));
+        d->crSeen = cr ? static_cast<const char*>(cr) - d->buffer.constData() : d->end;
+        const qsizetype crAt = d->crSeen - d->start;
         const void* lf = std::memchr(from, '\n', size_t(crAt));
         const qsizetype i = lf ? static_cast<const char*>(lf) - from : crAt;
         if (i < have) {

@@ -89,7 +89,7 @@ QString namePart(const QString& path) {
 }
 
 QString withTrailingSep(const QString& folder) {
-    if (folder.endsWith(kSep))
+    if (!folder.isEmpty() && isSeparator(folder.back()))
         return folder;
     return folder + kSep;
 }

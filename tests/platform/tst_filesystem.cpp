@@ -1,3 +1,4 @@
+#include "platform/core/ErrorNumbers.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
 #include "platform/core/TestHooks.h"
@@ -12,15 +13,23 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#ifndef _WIN32
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 using namespace platform;
 using namespace platform::fs;
 
 namespace {
+
+#ifdef _WIN32
+constexpr int kDiskFull = 112; // ERROR_DISK_FULL
+#else
+constexpr int kDiskFull = ENOSPC;
+#endif
 
 QByteArray readBytes(const QString& path) {
     QFile f(path);
@@ -60,8 +69,10 @@ class TestFileSystem : public QObject {
     std::unique_ptr<QTemporaryDir> tmp_;
     QString root_;
 
+    // `relative` ("/" between its parts) below the tree, native as the
+    // program gives paths.
     QString at(const QString& relative) const {
-        return relative.isEmpty() ? root_ : root_ + QLatin1Char('/') + relative;
+        return relative.isEmpty() ? root_ : root_ + kSep + testsupport::native(relative);
     }
 
 private Q_SLOTS:
@@ -89,21 +100,27 @@ private Q_SLOTS:
     void byteLines_data();
     void byteLines();
     void writeTextFileWritesCrLf();
+#ifndef _WIN32 // symbolic links; QFile::link makes a shortcut on Windows
     void writesReplaceLinksNotTheirTargets_data();
     void writesReplaceLinksNotTheirTargets();
+#endif
     void longNamesCopy_data();
     void longNamesCopy();
+#ifndef _WIN32 // FIFOs, sockets and links
     void specialFilesAreNeverOpened();
+#endif
     void targetsThatAreNoFilesSayWhy();
     void nativeNamesRoundTrip_data();
     void nativeNamesRoundTrip();
+#ifndef _WIN32 // names made of bytes, which Windows names are not
     void namesInOtherBytesAreUsable();
+#endif
 };
 
 void TestFileSystem::init() {
     tmp_ = std::make_unique<QTemporaryDir>();
     QVERIFY(tmp_->isValid());
-    root_ = tmp_->path();
+    root_ = testsupport::native(tmp_->path());
     QDir d(root_);
     for (const char* folder :
          {"Aircraft/Cessna/panel", "GAUGES", "dup", ".Prefix/drive_c/Games", "order", "backup"})
@@ -113,9 +130,13 @@ void TestFileSystem::init() {
     for (const char* gauge : {"A.GAU", "b.gau", "Mixed.Gau", "ro.GAU", ".hidden.GAU"})
         QVERIFY(testsupport::writeFile(at(QStringLiteral("GAUGES/") + QString::fromLatin1(gauge)),
                                        "gauge"));
+    QVERIFY(testsupport::hide(at("GAUGES/.hidden.GAU")));
+    QVERIFY(testsupport::hide(at(".Prefix")));
     QVERIFY(QFile::setPermissions(at("GAUGES/ro.GAU"), QFile::ReadOwner | QFile::ReadGroup));
     QVERIFY(testsupport::writeFile(at("dup/x.txt"), "lower"));
+#ifndef _WIN32 // names that differ only in case are one file on Windows
     QVERIFY(testsupport::writeFile(at("dup/X.TXT"), "upper"));
+#endif
     for (const QString& name : {QStringLiteral("b"), QStringLiteral("_a"), QStringLiteral("A"),
                                 QStringLiteral("\u00e4"), QStringLiteral("Z1")})
         QVERIFY(testsupport::writeFile(at(QStringLiteral("order/") + name), ""));
@@ -124,7 +145,7 @@ void TestFileSystem::init() {
 void TestFileSystem::upperCaseKeepsLength() {
     QCOMPARE(upperCase(QStringLiteral("stra\u00dfe gau")), QStringLiteral("STRA\u00dfE GAU"));
     QCOMPARE(lowerCase(QStringLiteral("\u00c9A")), QStringLiteral("\u00e9a"));
-    QCOMPARE(withTrailingSep(QStringLiteral("/x")), QStringLiteral("/x/"));
+    QCOMPARE(withTrailingSep(testsupport::native("/x")), testsupport::native("/x/"));
     QCOMPARE(withTrailingSep(QStringLiteral("/")), QStringLiteral("/"));
     setProgramFolderForTesting(root_);
     QCOMPARE(programFolder(), root_);
@@ -150,8 +171,10 @@ void TestFileSystem::lookups_data() {
                                  << "GAUGES/.hidden.GAU";
     QTest::newRow("exact spelling first") << "dup/x.txt" << 0 << "x.txt"
                                           << "dup/x.txt";
+#ifndef _WIN32 // twins
     QTest::newRow("else first in listing order") << "DUP/X.txt" << 0 << "X.TXT"
                                                  << "dup/X.TXT";
+#endif
     QTest::newRow("deep path") << "AIRCRAFT/CESSNA/PANEL/panel.cfg" << 0 << "Panel.CFG"
                                << "Aircraft/Cessna/panel/Panel.CFG";
     QTest::newRow("trailing separator") << "aircraft/cessna/" << 16 << "panel"
@@ -200,7 +223,9 @@ void TestFileSystem::listing_data() {
     QTest::newRow("?") << "GAUGES/?.gau" << 0 << QStringList{"A.GAU", "b.gau"};
     QTest::newRow("prefix and star") << "GAUGES/m*" << 0 << QStringList{"Mixed.Gau"};
     QTest::newRow("star in the middle") << "GAUGES/*x*.g?u" << 0 << QStringList{"Mixed.Gau"};
+#ifndef _WIN32 // twins
     QTest::newRow("ties by exact name") << "DUP/*.txt" << 0 << QStringList{"X.TXT", "x.txt"};
+#endif
     QTest::newRow("one exact name")
         << "aircraft/CESSNA/panel/PANEL.CFG" << 0 << QStringList{"Panel.CFG"};
     QTest::newRow("subfolders only, no own or parent entry")
@@ -217,13 +242,14 @@ void TestFileSystem::listing() {
     Listing listing(at(pattern), mask);
     QCOMPARE(listing.names(), names);
     const QString full = at(pattern);
-    const QString folder = resolvePath(full.left(full.lastIndexOf(QLatin1Char('/'))));
+    const qsizetype sep = full.lastIndexOf(kSep);
+    const QString folder = resolvePath(full.left(sep));
     for (qsizetype i = 0; i < names.size(); ++i)
-        QCOMPARE(listing.isFolder(i), QFileInfo(folder + QLatin1Char('/') + names.at(i)).isDir());
+        QCOMPARE(listing.isFolder(i), QFileInfo(folder + kSep + names.at(i)).isDir());
     // The same entries picked from a listing of the whole folder.
-    const QString namePattern = full.mid(full.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString namePattern = full.mid(sep + 1);
     if (!namePattern.isEmpty()) {
-        const Listing whole(full.left(full.lastIndexOf(QLatin1Char('/')) + 1), 16);
+        const Listing whole(full.left(sep + 1), 16);
         QCOMPARE(whole.filtered(namePattern, mask).names(), names);
     }
     QStringList got;
@@ -275,24 +301,30 @@ void TestFileSystem::attributesAndLength() {
 
 void TestFileSystem::missingEntriesThrow() {
     const QString missing = at("GAUGES/NONE.GAU");
-    const std::function<void()> calls[] = {
-        [&] { attributes(missing); },
-        [&] { setAttributes(missing, attrNormal); },
-        [&] { fileLength(missing); },
-        [&] { deleteFile(missing); },
-        [&] { copyFile(missing, at("backup/NONE.GAU")); },
-        [&] { copyFile(at("gauges/a.gau"), at("nowhere/A.GAU")); },
-        [&] { TextReader reader(missing); },
-        [&] { createFolder(at("nowhere/new")); },
+    struct Case {
+        std::function<void()> call;
+        int number; // a missing folder on the way has a number of its own on Windows
     };
-    for (const auto& call : calls) {
+    const Case cases[] = {
+        {[&] { attributes(missing); }, errors::kNotFound},
+        {[&] { setAttributes(missing, attrNormal); }, errors::kNotFound},
+        {[&] { fileLength(missing); }, errors::kNotFound},
+        {[&] { deleteFile(missing); }, errors::kNotFound},
+        {[&] { copyFile(missing, at("backup/NONE.GAU")); }, errors::kNotFound},
+        {[&] { copyFile(at("gauges/a.gau"), at("nowhere/A.GAU")); }, errors::kNoPath},
+        {[&] { TextReader reader(missing); }, errors::kNotFound},
+        {[&] { createFolder(at("nowhere/new")); }, errors::kNoPath},
+    };
+    for (const Case& c : cases) {
         try {
-            call();
+            c.call();
             QFAIL("no error thrown");
         } catch (const Error& e) {
-            QCOMPARE(e.number(), ENOENT);
+            QVERIFY2(e.number() == c.number, qPrintable(e.description()));
+#ifndef _WIN32 // Windows' own words, which differ between Windows and Wine
             QVERIFY2(e.description().contains(QStringLiteral("No such file")),
                      qPrintable(e.description()));
+#endif
             QVERIFY2(e.description().contains(root_), qPrintable(e.description()));
         }
     }
@@ -315,12 +347,12 @@ void TestFileSystem::failedCopyKeepsOlderCopy() {
     QVERIFY(testsupport::writeFile(at("GAUGES/BIG.GAU"), big));
     QVERIFY(testsupport::writeFile(at("backup/BIG.GAU"), "older copy"));
     for (const qint64 failAt : {qint64(0), qint64(3), qint64(200000)}) {
-        injectCopyFailureForTesting(failAt, ENOSPC);
+        injectCopyFailureForTesting(failAt, kDiskFull);
         try {
             copyFile(at("gauges/big.gau"), at("backup/big.gau"));
             QFAIL("the copy did not fail");
         } catch (const Error& e) {
-            QCOMPARE(e.number(), ENOSPC);
+            QCOMPARE(e.number(), kDiskFull);
             QVERIFY(e.description().contains(QStringLiteral("backup")));
         }
         QCOMPARE(readBytes(at("backup/BIG.GAU")), QByteArray("older copy"));
@@ -345,14 +377,19 @@ void TestFileSystem::copyKeepingNeverReplaces() {
 }
 
 void TestFileSystem::appendFileAddsLinesKeepingBytes() {
+#ifdef _WIN32 // names are UTF-16 there: a name is UTF-8 in the file like any text
+    const QString odd = QStringLiteral("R\u00e9gulateur.gau");
+    const QByteArray oddBytes = "R\xc3\xa9gulateur.gau";
+#else
     const QString odd = fromNative(QByteArray("R\xe9gulateur.gau"));
+    const QByteArray oddBytes = "R\xe9gulateur.gau";
+#endif
     QVERIFY(testsupport::writeFile(at("log.txt"), "first\r\n"));
     {
         AppendFile file(at("LOG.TXT")); // found case-blind
         file.appendLine(QStringLiteral("\u00e9t\u00e9\t") + odd);
         // What is written is on disk before the file is closed.
-        QCOMPARE(readBytes(at("log.txt")),
-                 QByteArray("first\r\n\xc3\xa9t\xc3\xa9\tR\xe9gulateur.gau\r\n"));
+        QCOMPARE(readBytes(at("log.txt")), "first\r\n\xc3\xa9t\xc3\xa9\t" + oddBytes + "\r\n");
     }
     AppendFile(at("log.txt")).appendLine(QStringLiteral("last"));
     QCOMPARE(allNames(root_).filter(QStringLiteral("log"), Qt::CaseInsensitive),
@@ -365,7 +402,16 @@ void TestFileSystem::appendFileAddsLinesKeepingBytes() {
 }
 
 void TestFileSystem::deleteAndCreateFolder() {
-    deleteFile(at("GAUGES/RO.GAU")); // read-only: the folder's permission decides
+#ifdef _WIN32 // a read-only file is kept there until its attribute is cleared
+    try {
+        deleteFile(at("GAUGES/RO.GAU"));
+        QFAIL("deleted a read-only file");
+    } catch (const Error& e) {
+        QCOMPARE(e.number(), errors::kAccess);
+    }
+    setAttributes(at("GAUGES/RO.GAU"), attrNormal);
+#endif
+    deleteFile(at("GAUGES/RO.GAU")); // read-only: on Linux the folder's permission decides
     deleteFile(at("gauges/mixed.GAU"));
     QCOMPARE(allNames(at("GAUGES")), (QStringList{".hidden.GAU", "A.GAU", "b.gau"}));
 
@@ -377,7 +423,7 @@ void TestFileSystem::deleteAndCreateFolder() {
         createFolder(at("backup/SAVED"));
         QFAIL("created a second folder of the same name");
     } catch (const Error& e) {
-        QCOMPARE(e.number(), EEXIST);
+        QCOMPARE(e.number(), errors::kExists);
     }
     try {
         deleteFile(at("Aircraft"));
@@ -404,9 +450,11 @@ void TestFileSystem::cacheFollowsOwnWrites() {
     writeTextFile(at("backup/REPORT.TXT"), {"x"});
     QCOMPARE(dirEntry(at("backup/report.txt"), 0), QStringLiteral("REPORT.TXT"));
 
+#ifndef _WIN32 // twins
     // Among names that differ in case only, deleting the first leaves the next.
     deleteFile(at("dup/X.TXT"));
     QCOMPARE(dirEntry(at("DUP/X.Txt"), 0), QStringLiteral("x.txt"));
+#endif
 }
 
 void TestFileSystem::listedFoldersAnswerLookups() {
@@ -426,13 +474,19 @@ void TestFileSystem::listedFoldersAnswerLookups() {
     QCOMPARE(dirEntry(at("ORDER/z1"), 0), QStringLiteral("Z1"));
     QCOMPARE(dirEntry(at("DUP/LATE.TXT"), 0), QStringLiteral("late.txt"));
     QCOMPARE(dirEntry(at("AIRCRAFT/CESSNA/PANEL/panel.cfg"), 0), QStringLiteral("Panel.CFG"));
+#ifndef _WIN32 // twins: X.TXT is the first in listing order
     QCOMPARE(dirEntry(at("dup/x.TXT"), 0), QStringLiteral("X.TXT"));
+#endif
 }
 
 void TestFileSystem::cachedLookupsListNoFolderAgain() {
-    // 20,000 gauges spelled in lower case, looked up by upper-case names: with
+    // Thousands of gauges spelled in lower case, looked up by upper-case names: with
     // a cache each lookup must not list the folder again.
+#ifdef _WIN32 // Wine looks through the whole folder for each new file: minutes for 20,000
+    const int count = 2000;
+#else
     const int count = 20000;
+#endif
     const QString gauges = at("many");
     QVERIFY(QDir(root_).mkdir(QStringLiteral("many")));
     for (int i = 0; i < count; ++i)
@@ -599,11 +653,16 @@ void TestFileSystem::writeTextFileWritesCrLf() {
     writeTextFile(at("MISSINGGAUGES.TXT"), {"A.GAU", "", "caf\u00e9"});
     QCOMPARE(allNames(root_).filter(QStringLiteral(".txt"), Qt::CaseInsensitive),
              QStringList{"missinggauges.txt"});
+#ifdef _WIN32 // the ANSI code page there
+    QCOMPARE(readBytes(at("missinggauges.txt")), QByteArray("A.GAU\r\n\r\ncaf\xe9\r\n"));
+#else
     QCOMPARE(readBytes(at("missinggauges.txt")), QByteArray("A.GAU\r\n\r\ncaf\xc3\xa9\r\n"));
+#endif
     writeTextFile(at("empty.txt"), {});
     QCOMPARE(readBytes(at("empty.txt")), QByteArray());
 }
 
+#ifndef _WIN32
 void TestFileSystem::writesReplaceLinksNotTheirTargets_data() {
     QTest::addColumn<QString>("link");   // made a link to `target`
     QTest::addColumn<QString>("target"); // relative to the tree
@@ -641,6 +700,7 @@ void TestFileSystem::writesReplaceLinksNotTheirTargets() {
     QVERIFY2(allNames(folder).filter(QStringLiteral(".bsw")).isEmpty(),
              qPrintable(allNames(folder).join(u' ')));
 }
+#endif
 
 void TestFileSystem::longNamesCopy_data() {
     QTest::addColumn<int>("length"); // of the file name, ".GAU" included
@@ -663,6 +723,7 @@ void TestFileSystem::longNamesCopy() {
     QCOMPARE(readBytes(at(QStringLiteral("backup/") + name)), QByteArray("newer"));
 }
 
+#ifndef _WIN32
 void TestFileSystem::specialFilesAreNeverOpened() {
     // Opening a FIFO for reading waits for a writer: a regression hangs, and
     // the alarm turns that into a failure.
@@ -719,6 +780,7 @@ void TestFileSystem::specialFilesAreNeverOpened() {
     ::close(sock);
     ::alarm(0);
 }
+#endif
 
 void TestFileSystem::targetsThatAreNoFilesSayWhy() {
     struct Case {
@@ -726,14 +788,14 @@ void TestFileSystem::targetsThatAreNoFilesSayWhy() {
         int number;
     };
     const Case cases[] = {
-        {[&] { writeTextFile(at("BACKUP"), {"x"}); }, EISDIR},
-        {[&] { copyFile(at("gauges/a.gau"), at("Backup/")); }, EISDIR},
-        {[&] { copyFile(at("gauges/a.gau"), at("aircraft")); }, EISDIR},
-        {[&] { copyFile(at("gauges/a.gau"), at("fs2002.exe/A.GAU")); }, ENOTDIR},
-        {[&] { copyFile(at("gauges/a.gau"), at("FS2002.EXE/sub/A.GAU")); }, ENOTDIR},
-        {[&] { writeTextFile(at("gauges/a.gau/report.txt"), {"x"}); }, ENOTDIR},
-        {[&] { createFolder(at("fs2002.exe/new")); }, ENOTDIR},
-        {[&] { TextReader reader(at("Aircraft")); }, EISDIR},
+        {[&] { writeTextFile(at("BACKUP"), {"x"}); }, errors::kIsFolder},
+        {[&] { copyFile(at("gauges/a.gau"), at("Backup/")); }, errors::kIsFolder},
+        {[&] { copyFile(at("gauges/a.gau"), at("aircraft")); }, errors::kIsFolder},
+        {[&] { copyFile(at("gauges/a.gau"), at("fs2002.exe/A.GAU")); }, errors::kNotFolder},
+        {[&] { copyFile(at("gauges/a.gau"), at("FS2002.EXE/sub/A.GAU")); }, errors::kNotFolder},
+        {[&] { writeTextFile(at("gauges/a.gau/report.txt"), {"x"}); }, errors::kNotFolder},
+        {[&] { createFolder(at("fs2002.exe/new")); }, errors::kNotFolder},
+        {[&] { TextReader reader(at("Aircraft")); }, errors::kIsFolder},
     };
     for (const Case& c : cases) {
         try {
@@ -780,13 +842,18 @@ void TestFileSystem::nativeNamesRoundTrip() {
     QFETCH(QString, readable);
     const QString name = fromNative(bytes);
     QCOMPARE(toNative(name), bytes);
+#ifdef _WIN32 // names there are UTF-16: none holds bytes to read otherwise
+    QCOMPARE(readableName(name), name);
+#else
     if (!readable.isEmpty())
         QCOMPARE(readableName(name), readable);
     else if (QByteArray(QTest::currentDataTag()) != "every byte")
         QCOMPARE(readableName(name), QString::fromUtf8(bytes));
+#endif
     QCOMPARE(nameKey(name), upperCase(readableName(name)));
 }
 
+#ifndef _WIN32
 // A name in Windows-1252 bytes is listed, found by its reading in any letter
 // case, measured, copied, written and deleted, and its bytes stay as they are.
 void TestFileSystem::namesInOtherBytesAreUsable() {
@@ -830,6 +897,7 @@ void TestFileSystem::namesInOtherBytesAreUsable() {
     QCOMPARE(::unlink((folder + "/report.txt").constData()), 0);
     QCOMPARE(::rmdir(folder.constData()), 0);
 }
+#endif
 
 QTEST_GUILESS_MAIN(TestFileSystem)
 #include "tst_filesystem.moc"
