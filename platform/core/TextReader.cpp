@@ -4,7 +4,9 @@
 #include "FileSystemOs.h"
 
 #include <QStringDecoder>
+#include <array>
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -20,6 +22,18 @@ class Utf8Validator {
 public:
     bool feed(const unsigned char* p, qint64 n) {
         for (qint64 i = 0; i < n; ++i) {
+            // Runs of ASCII, nearly all of a panel file, eight bytes at a time.
+            if (need_ == 0) {
+                while (i + 8 <= n) {
+                    quint64 eight;
+                    std::memcpy(&eight, p + i, 8);
+                    if (eight & 0x8080808080808080ULL)
+                        break;
+                    i += 8;
+                }
+                if (i >= n)
+                    break;
+            }
             const unsigned char b = p[i];
             if (need_ == 0) {
                 const detail::Utf8Lead lead = detail::utf8Lead(b);
@@ -51,6 +65,37 @@ public:
     explicit Decoder(QStringDecoder&& decoder) : QStringDecoder(std::move(decoder)) {}
     bool holdsPartOfASequence() const { return state.remainingChars > 0; }
 };
+
+#ifndef _WIN32
+// Windows-1252 gives one character per byte, whatever came before it: the
+// characters of all 256 bytes, taken once from the system's own decoder, so
+// that a file in those bytes is decoded by a look-up per byte. Not valid
+// when the system has no such decoder or gives other than one character for
+// a byte.
+struct SingleByteTable {
+    std::array<char16_t, 256> characters{};
+    bool valid = false;
+};
+
+const SingleByteTable& windows1252() {
+    static const SingleByteTable table = [] {
+        SingleByteTable t;
+        for (int b = 0; b < 256; ++b) {
+            QStringDecoder decoder("windows-1252");
+            if (!decoder.isValid())
+                return SingleByteTable{};
+            const char byte = char(b);
+            const QString one = decoder.decode(QByteArrayView(&byte, 1));
+            if (one.size() != 1 || decoder.hasError())
+                return SingleByteTable{};
+            t.characters[size_t(b)] = one.at(0).unicode();
+        }
+        t.valid = true;
+        return t;
+    }();
+    return table;
+}
+#endif
 
 // The buffers of readers that closed, for the next ones: file after file
 // then reuses their memory rather than asking for it anew each time. Only
@@ -112,6 +157,13 @@ struct TextReader::Impl {
     QString path;
     os::ReadFile file;
     Decoder decoder;
+    // A single-byte encoding's characters, used instead of the decoder.
+    const std::array<char16_t, 256>* table = nullptr;
+    // Bytes at the start of `chunk` already read, to be decoded before any
+    // further read: a whole small file, read to its end once to choose its
+    // encoding, so that nothing is left to read after them.
+    qint64 kept = 0;
+    bool keptAll = false;
     QString buffer;
     qsizetype pos = 0;  // start of the next line in buffer
     qsizetype scan = 0; // where the search for the next line end goes on
@@ -138,14 +190,24 @@ struct TextReader::Impl {
             scan -= pos;
             pos = 0;
         }
-        const qint64 n = readChunk();
+        const qint64 n =
+            kept > 0 ? std::exchange(kept, 0) : (std::exchange(keptAll, false) ? 0 : readChunk());
         if (n == 0) {
             eof = true;
             // An unfinished sequence at the very end is text too: it becomes
             // a replacement character rather than lose the last line.
-            if (decoder.holdsPartOfASequence())
+            if (!table && decoder.holdsPartOfASequence())
                 buffer += QChar(QChar::ReplacementCharacter);
             return false;
+        }
+        if (table) {
+            const qsizetype from = buffer.size();
+            buffer.resize(from + n);
+            QChar* out = buffer.data() + from;
+            const auto* in = reinterpret_cast<const unsigned char*>(chunk.constData());
+            for (qint64 i = 0; i < n; ++i)
+                out[i] = QChar((*table)[in[i]]);
+            return true;
         }
         buffer += decoder.decode(QByteArrayView(chunk.constData(), n));
         return true;
@@ -180,13 +242,38 @@ TextReader::TextReader(const QString& path, const QString& pathOnDisk)
     } else {
         Utf8Validator validator;
         bool valid = true;
-        while (n > 0 && (valid = validator.feed(bytes, n)))
+        // What is read stays in the chunk while it fits: a file that ends
+        // within it (most panel files do) is then not read a second time.
+        qint64 held = 0;
+        bool fits = true;
+        while (n > 0) {
+            if (valid)
+                valid = validator.feed(bytes + (fits ? held : 0), n);
+            if (fits)
+                held += n;
+            if (fits && held < kChunk) {
+                int err = 0;
+                n = d->file.read(d->chunk.data() + held, kChunk - held, err);
+                if (n < 0)
+                    d->fail(err);
+                continue;
+            }
+            fits = false;
+            if (!valid)
+                break;
             n = d->readChunk();
+        }
         if (valid && validator.complete())
             encoding = QStringDecoder::Utf8;
+        if (fits) {
+            d->kept = held;
+            d->keptAll = held > 0;
+        }
     }
-    if (const int err = d->file.rewind())
-        d->fail(err);
+    if (d->kept == 0) {
+        if (const int err = d->file.rewind())
+            d->fail(err);
+    }
 
     // The mark has been taken into account; a second one is text.
     const auto flags = QStringDecoder::Flag::ConvertInitialBom;
@@ -199,6 +286,8 @@ TextReader::TextReader(const QString& path, const QString& pathOnDisk)
         d->decoder = Decoder(QStringDecoder("windows-1252", flags));
         if (!d->decoder.isValid())
             d->decoder = Decoder(QStringDecoder(QStringDecoder::Latin1, flags));
+        else if (windows1252().valid)
+            d->table = &windows1252().characters;
 #endif
     }
     if (bom > 0) {

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
@@ -587,6 +588,24 @@ void TestFileSystem::textReader_data() {
     late.append("\xe9");
     QTest::newRow("invalid UTF-8 far in")
         << late << QStringList{"\u00c3\u00a9", QString(100000, 'a') + e};
+    QByteArray early(100000, 'a');
+    early.prepend("\xe9\n");
+    QTest::newRow("Windows-1252 byte early in a long file")
+        << early << QStringList{e, QString(100000, 'a')};
+    QByteArray oneRead(65535, 'b');
+    oneRead.append("\n");
+    QTest::newRow("exactly one read long") << oneRead << QStringList{QString(65535, 'b')};
+#ifndef _WIN32
+    // Byte by byte as the system's decoder reads the whole text.
+    QByteArray all;
+    for (int b = 1; b < 256; ++b)
+        if (b != '\r' && b != '\n')
+            all.append(char(b));
+    QStringDecoder windows1252("windows-1252");
+    if (windows1252.isValid())
+        QTest::newRow("every Windows-1252 byte")
+            << all << QStringList{QString(windows1252.decode(all))};
+#endif
     // A CR LF split between two reads stays one line end.
     QByteArray split(65535, 'b');
     split.append("\r\nc");
