@@ -3,6 +3,14 @@
 // Runs one hostile case in a child process, so that a crash, a hang or a
 // runaway allocation is reported as an outcome instead of taking the test
 // program down, and so that the child's peak memory belongs to that case alone.
+//
+// On POSIX systems the child is a fork() of the test, the tree already laid
+// out. Windows has no fork(): the test program starts itself again on the
+// same case (function and data row), which lays its tree out again over the
+// parent's (the folder shareFolder() named, which the child's
+// inheritedFolder() gives) and, on reaching run(), does the work and leaves
+// its reply in a file instead. One run() per case, so that the child knows
+// which work is meant.
 
 #include "platform/core/Error.h"
 
@@ -12,12 +20,27 @@
 #include <QString>
 #include <functional>
 
+#ifdef _WIN32
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdlib>
+// clang-format off
+#include <windows.h>
+#include <psapi.h>
+// clang-format on
+#else
 #include <csignal>
 #include <cstring>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace child {
 
@@ -39,6 +62,152 @@ struct Outcome {
             .arg(text.left(300));
     }
 };
+
+namespace detail {
+
+// The child's reply: "kind number peak-kB base-kB text", base being the
+// resident set the growth is measured from.
+inline QByteArray reply(const std::function<QString()>& work, qlonglong (*peakKb)(),
+                        qlonglong baseKb) {
+    int kind = Outcome::Done, number = 0;
+    QString text;
+    try {
+        text = work();
+    } catch (const platform::Error& error) {
+        kind = Outcome::Error;
+        number = error.number();
+        text = error.description();
+    }
+    return QByteArray::number(kind) + ' ' + QByteArray::number(number) + ' ' +
+           QByteArray::number(peakKb()) + ' ' + QByteArray::number(baseKb) + ' ' + text.toUtf8();
+}
+
+inline void readReply(const QByteArray& reply, Outcome& outcome) {
+    const QList<QByteArray> parts = reply.split(' ');
+    outcome.kind = Outcome::Kind(parts.value(0).toInt());
+    outcome.errorNumber = parts.value(1).toInt();
+    outcome.maxRssMb = parts.value(2).toDouble() / 1024.0;
+    outcome.peakMb = qMax(0.0, outcome.maxRssMb - parts.value(3).toDouble() / 1024.0);
+    qsizetype head = 4;
+    for (int i = 0; i < 4; ++i)
+        head += parts.value(i).size();
+    outcome.text = QString::fromUtf8(reply.mid(head));
+}
+
+} // namespace detail
+
+#ifdef _WIN32
+
+// Where the parent tells the child to leave its reply, and where the case's
+// tree is.
+inline constexpr char kReplyVariable[] = "BRIMSTOW_CHILD_REPLY";
+inline constexpr char kFolderVariable[] = "BRIMSTOW_CHILD_FOLDER";
+
+inline QString& sharedFolder() {
+    static QString folder;
+    return folder;
+}
+
+// The case's folder, for a child to lay its tree out in again: names made
+// once already are found at once (Wine looks a new name up case-blind
+// through the whole folder). Nothing in the parent.
+inline QString inheritedFolder() {
+    return qEnvironmentVariable(kReplyVariable).isEmpty() ? QString()
+                                                          : qEnvironmentVariable(kFolderVariable);
+}
+
+// Names the case's folder, for the child that run() starts.
+inline void shareFolder(const QString& folder) {
+    sharedFolder() = folder;
+}
+
+inline qlonglong workingSetKb(bool peak) {
+    PROCESS_MEMORY_COUNTERS counters{};
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        return 0;
+    return qlonglong(peak ? counters.PeakWorkingSetSize : counters.WorkingSetSize) / 1024;
+}
+
+inline double residentMb() {
+    return double(workingSetKb(false)) / 1024.0;
+}
+
+// `work` returns "" when its checks pass, else what was wrong; it may throw
+// platform::Error.
+inline Outcome run(const std::function<QString()>& work, int timeoutSeconds) {
+    Outcome outcome;
+    const QString replyPath = qEnvironmentVariable(kReplyVariable);
+    if (!replyPath.isEmpty()) {
+        // The child: the tree was laid out by this process, so the peak it
+        // reports counts that too, an upper bound of the work's own.
+        const QByteArray bytes = detail::reply(
+            work, [] { return workingSetKb(true); }, workingSetKb(false));
+        QFile file(replyPath);
+        const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        file.close();
+        // The parent removes the tree and the child's temporary folder.
+        std::_Exit(written ? 0 : 3);
+    }
+    // The child's reply and any temporary file of its own live in a folder
+    // of the parent's, removed whatever became of the child.
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        outcome.text = QStringLiteral("no temporary folder for the child");
+        return outcome;
+    }
+    const QString replyFile = QDir::toNativeSeparators(scratch.filePath(QStringLiteral("reply")));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kReplyVariable), replyFile);
+    environment.insert(QString::fromLatin1(kFolderVariable), sharedFolder());
+    environment.insert(QStringLiteral("TMP"), QDir::toNativeSeparators(scratch.path()));
+    environment.insert(QStringLiteral("TEMP"), QDir::toNativeSeparators(scratch.path()));
+    QString testCase = QString::fromLatin1(QTest::currentTestFunction());
+    if (const char* tag = QTest::currentDataTag(); tag && *tag)
+        testCase += u':' + QString::fromUtf8(tag);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(QCoreApplication::applicationFilePath(), {testCase});
+    if (!process.waitForStarted(30000)) {
+        outcome.text = QStringLiteral("cannot start the child: ") + process.errorString();
+        return outcome;
+    }
+    const bool finished = process.waitForFinished(timeoutSeconds * 1000);
+    if (!finished) {
+        process.kill();
+        process.waitForFinished(30000);
+    }
+    outcome.seconds = double(clock.elapsed()) / 1000.0;
+    if (!finished) {
+        outcome.kind = Outcome::TimedOut;
+        outcome.text = QStringLiteral("killed after %1 s").arg(timeoutSeconds);
+        return outcome;
+    }
+    QFile file(replyFile);
+    const QByteArray reply = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 ||
+        reply.isEmpty()) {
+        // A crash ends a Windows process with its exception code as status.
+        const QByteArray said = process.readAll().trimmed();
+        outcome.kind = Outcome::Crashed;
+        outcome.text = QStringLiteral("exit status 0x%1; %2")
+                           .arg(quint32(process.exitCode()), 8, 16, QLatin1Char('0'))
+                           .arg(QString::fromLocal8Bit(said.right(300)));
+        return outcome;
+    }
+    detail::readReply(reply, outcome);
+    return outcome;
+}
+
+#else
+
+// A forked child sees the parent's tree as it is.
+inline QString inheritedFolder() {
+    return {};
+}
+inline void shareFolder(const QString&) {}
 
 inline double residentMb() {
     long pages = 0, resident = 0;
@@ -65,20 +234,14 @@ inline Outcome run(const std::function<QString()>& work, int timeoutSeconds) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
-        int kind = Outcome::Done, number = 0;
-        QString text;
-        try {
-            text = work();
-        } catch (const platform::Error& error) {
-            kind = Outcome::Error;
-            number = error.number();
-            text = error.description();
-        }
-        rusage usage{};
-        ::getrusage(RUSAGE_SELF, &usage);
-        const QByteArray bytes = QByteArray::number(kind) + ' ' + QByteArray::number(number) + ' ' +
-                                 QByteArray::number(qlonglong(usage.ru_maxrss)) + ' ' +
-                                 text.toUtf8();
+        const QByteArray bytes = detail::reply(
+            work,
+            [] {
+                rusage usage{};
+                ::getrusage(RUSAGE_SELF, &usage);
+                return qlonglong(usage.ru_maxrss);
+            },
+            qlonglong(baseMb * 1024.0));
         qsizetype sent = 0;
         while (sent < bytes.size()) {
             const ssize_t n =
@@ -127,14 +290,10 @@ inline Outcome run(const std::function<QString()>& work, int timeoutSeconds) {
                            : QStringLiteral("exit status %1").arg(WEXITSTATUS(status));
         return outcome;
     }
-    const QList<QByteArray> parts = reply.split(' ');
-    outcome.kind = Outcome::Kind(parts.value(0).toInt());
-    outcome.errorNumber = parts.value(1).toInt();
-    outcome.maxRssMb = parts.value(2).toDouble() / 1024.0;
-    outcome.peakMb = qMax(0.0, outcome.maxRssMb - baseMb);
-    outcome.text = QString::fromUtf8(
-        reply.mid(parts.value(0).size() + parts.value(1).size() + parts.value(2).size() + 3));
+    detail::readReply(reply, outcome);
     return outcome;
 }
+
+#endif
 
 } // namespace child

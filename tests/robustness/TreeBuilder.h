@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#ifndef _WIN32
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -19,12 +20,14 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#endif
 
 namespace tree {
 
 using testsupport::readFile;
 using testsupport::writeFile;
 
+#ifndef _WIN32
 // A file name given as raw bytes, for names that are no valid UTF-8.
 inline bool writeRawName(const QString& folder, const QByteArray& name, const QByteArray& bytes) {
     const QByteArray path = QFile::encodeName(folder) + '/' + name;
@@ -34,6 +37,7 @@ inline bool writeRawName(const QString& folder, const QByteArray& name, const QB
     const bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
     return ::close(fd) == 0 && ok;
 }
+#endif
 
 // Every plain file of `folder` (not recursive), raw name -> bytes.
 inline QMap<QByteArray, QByteArray> snapshot(const QString& folder) {
@@ -44,6 +48,13 @@ inline QMap<QByteArray, QByteArray> snapshot(const QString& folder) {
     return files;
 }
 
+#ifdef _WIN32
+// Names are UTF-16 there and Qt reaches paths past MAX_PATH, so Qt's own
+// removal serves for any tree a test lays out.
+inline void removeTree(const QString& root) {
+    QDir(root).removeRecursively();
+}
+#else
 // Removes a tree by its bytes, whatever its names and however deep, one level
 // at a time (no path longer than a name is ever formed); links are removed,
 // never followed.
@@ -68,6 +79,7 @@ inline void removeAt(int parent, const char* name) {
 inline void removeTree(const QString& root) {
     removeAt(AT_FDCWD, QFile::encodeName(root).constData());
 }
+#endif
 
 // A simulator folder: AIRCRAFT, GAUGES and FS2002.EXE, each gauge holding
 // bytes of its own so a copy can be told from its neighbours.
@@ -78,6 +90,7 @@ inline QByteArray gaugeBytes(const QString& name, int size = 3000) {
     return bytes;
 }
 
+#ifndef _WIN32
 // The immutable flag (chattr +i) makes a file or folder unchangeable even for
 // root, which ignores permissions. Not every file system or container allows it.
 inline bool setImmutable(const QString& path, bool on) {
@@ -110,5 +123,6 @@ private:
     QString path_;
     bool ok_;
 };
+#endif
 
 } // namespace tree

@@ -32,21 +32,40 @@
 #include <QElapsedTimer>
 #include <csignal>
 #include <memory>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#endif
 
 using platform::ui::Answer;
 using platform::ui::Message;
 
 namespace {
 
+#ifndef _WIN32
 // Set in main(): the test runs in a mount namespace of its own, so it may
 // mount a small tmpfs that fills up during a backup.
 bool privateMounts = false;
+#endif
 
 const QStringList kUnused = {"ALPHA", "BETA", "GAMMA"};
+
+#ifdef _WIN32
+constexpr int kDiskFull = 112; // ERROR_DISK_FULL
+#else
+constexpr int kDiskFull = ENOSPC;
+#endif
+
+// An installation on no disk of the test's, named in a Clean log.
+#ifdef _WIN32
+const QString kOtherInstallation = QStringLiteral("D:/other/FS2002");
+#else
+const QString kOtherInstallation = QStringLiteral("/other/FS2002");
+#endif
 
 // The window with a hook on every progress text, to act at a chosen step.
 class HookedForm : public MainForm {
@@ -59,6 +78,29 @@ public:
     }
 };
 
+#ifdef _WIN32
+// `path` held open as another program may hold it, shared only as `share`
+// says (FILE_SHARE_READ: others may read, yet no one may write, rename or
+// delete it until this ends).
+class HeldOpen {
+public:
+    HeldOpen(const QString& path, DWORD share)
+        : handle_(CreateFileW(testsupport::native(path).toStdWString().c_str(), GENERIC_READ, share,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    ~HeldOpen() {
+        if (ok())
+            CloseHandle(handle_);
+    }
+    HeldOpen(const HeldOpen&) = delete;
+    HeldOpen& operator=(const HeldOpen&) = delete;
+    bool ok() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle_;
+};
+#endif
+
+#ifndef _WIN32
 // Fills the file system of `folder` to its last byte.
 void fillUp(const QString& folder) {
     QFile filler(folder + QStringLiteral("/filler"));
@@ -70,6 +112,7 @@ void fillUp(const QString& folder) {
     for (int i = 0; i < 4096 && filler.write("f", 1) == 1 && filler.flush(); ++i) {
     }
 }
+#endif
 
 } // namespace
 
@@ -200,8 +243,9 @@ class Faults : public QObject {
         return lines;
     }
     QString gaugeLine(const QString& kind, const QString& file, const QString& backupDir) const {
-        return kind + u'\t' + gauges + u'/' + file + QStringLiteral("\t20000\t") +
-               (backupDir.isEmpty() ? QStringLiteral("no backup") : backupDir + u'/' + file);
+        return kind + u'\t' + gauges + platform::kSep + file + QStringLiteral("\t20000\t") +
+               (backupDir.isEmpty() ? QStringLiteral("no backup")
+                                    : backupDir + platform::kSep + file);
     }
 
     // Every file in the backup folder is a whole copy of a gauge (or was there
@@ -245,12 +289,15 @@ private Q_SLOTS:
         QVERIFY(tmp->isValid());
         qputenv("WINEPREFIX", QFile::encodeName(tmp->path() + QStringLiteral("/prefix")));
         QVERIFY(QDir().mkpath(tmp->path() + QStringLiteral("/prefix")));
-        program = tmp->path() + QStringLiteral("/Brimstow");
-        backup = program + QStringLiteral("/backup");
+        testsupport::isolateSettings(tmp->path() + QStringLiteral("/settings"));
+        // Native, as the program gives its paths; "/" still joins what the
+        // tests lay out.
+        program = testsupport::native(tmp->path() + QStringLiteral("/Brimstow"));
+        backup = program + platform::kSep + QStringLiteral("backup");
         QVERIFY(QDir().mkpath(program));
         platform::setProgramFolderForTesting(program);
-        sim = tmp->path() + QStringLiteral("/FS2002");
-        gauges = sim + QStringLiteral("/GAUGES");
+        sim = testsupport::native(tmp->path() + QStringLiteral("/FS2002"));
+        gauges = sim + platform::kSep + QStringLiteral("GAUGES");
         QVERIFY(tree::writeFile(sim + QStringLiteral("/FS2002.EXE"), "MZ"));
         QVERIFY(tree::writeFile(sim + QStringLiteral("/AIRCRAFT/Cub/panel.cfg"),
                                 "[Window00]\r\ngauge00=Used!Needle, 1,2,3,4\r\n"
@@ -267,14 +314,25 @@ private Q_SLOTS:
 
     void unreadablePanelIsShownAndScanEnds_data() {
         QTest::addColumn<QString>("how");
+#ifdef _WIN32
+        QTest::newRow("held open by another program") << "held";
+#else // /proc, permission bits that bind and links are POSIX
         QTest::newRow("read fails with EIO") << "eio";
         QTest::newRow("no read permission") << "chmod";
         QTest::newRow("dangling link") << "dangling";
+#endif
     }
     void unreadablePanelIsShownAndScanEnds() {
         QFETCH(QString, how);
-        const QString panel = sim + QStringLiteral("/AIRCRAFT/Broken/PANEL.CFG");
+        const QString panel =
+            testsupport::native(sim + QStringLiteral("/AIRCRAFT/Broken/PANEL.CFG"));
         QVERIFY(QDir().mkpath(sim + QStringLiteral("/AIRCRAFT/Broken")));
+#ifdef _WIN32
+        QVERIFY(tree::writeFile(panel, "gauge00=Alpha, 1,1\r\n"));
+        // Shared with no one, not even for reading.
+        auto held = std::make_unique<HeldOpen>(panel, 0);
+        QVERIFY(held->ok());
+#else
         if (how == QLatin1String("eio")) {
             // Root reads every file; reading this one fails all the same.
             QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), panel));
@@ -286,17 +344,24 @@ private Q_SLOTS:
             QVERIFY(tree::writeFile(panel, "gauge00=Alpha, 1,1\r\n"));
             QVERIFY(QFile::setPermissions(panel, {}));
         }
+#endif
         startProgram();
         gaugesBefore = tree::snapshot(gauges);
         form->cmdScan->click();
         expectErrorAndGoOn();
-        QVERIFY2(errorShown().contains(u'\n' + panel + u'\n'), qPrintable(errorShown()));
+        const QString shownPanel =
+            sim +
+            testsupport::native(testsupport::shown(QStringLiteral("/AIRCRAFT/Broken/PANEL.CFG")));
+        QVERIFY2(errorShown().contains(u'\n' + shownPanel + u'\n'), qPrintable(errorShown()));
         // A Scan that failed offers nothing for deletion.
         QCOMPARE(form->GauList->count(), 0);
         QVERIFY(form->GauList->isVisible());
         QVERIFY(!form->cmdClean->isEnabled() && !form->mnuClean->isEnabled());
         QCOMPARE(form->lblSpace->text(), QString());
         // Once the add-on is mended, the next Scan in the same run works.
+#ifdef _WIN32
+        held.reset();
+#endif
         QVERIFY(QFile::remove(panel));
         messages.clear();
         scan();
@@ -366,14 +431,20 @@ private Q_SLOTS:
         QVERIFY(shown(QStringLiteral("Operation complete")));
         expectNothingLost(kUnused, backup);
         QCOMPARE(tree::snapshot(gauges).keys(), QList<QByteArray>{"Used.gau"});
+#ifdef _WIN32
+        // Windows has one read-only attribute where POSIX has mode bits.
+        QVERIFY(!QFileInfo(gauges + QStringLiteral("/Used.gau")).isWritable());
+#else
         struct stat st {};
         QCOMPARE(::stat(QFile::encodeName(gauges + QStringLiteral("/Used.gau")).constData(), &st),
                  0);
         QCOMPARE(st.st_mode & 0777, 0440u);
+#endif
     }
 
-    // The delete pass stops at a gauge that cannot be deleted, even by root:
-    // what went before it was copied first, what comes after it stays.
+    // The delete pass stops at a gauge that cannot be deleted (even by root;
+    // on Windows one that the simulator holds open): what went before it was
+    // copied first, what comes after it stays.
     void deleteFailsPartWay_data() {
         QTest::addColumn<bool>("backupOn");
         QTest::newRow("backup on") << true;
@@ -385,15 +456,21 @@ private Q_SLOTS:
         if (!backupOn)
             form->cPathBackup.clear();
         scan();
+#ifdef _WIN32
+        const HeldOpen locked(gauges + QStringLiteral("/Beta.gau"), FILE_SHARE_READ);
+        QVERIFY(locked.ok());
+#else
         tree::Immutable locked(gauges + QStringLiteral("/Beta.gau"));
         if (!locked.ok())
             QSKIP("the immutable flag cannot be set here");
+#endif
         clean();
         expectErrorAndGoOn();
         expectNothingLost(kUnused, form->cPathBackup);
         QVERIFY(QFileInfo::exists(gauges + QStringLiteral("/Gamma.gau")));
     }
 
+#ifndef _WIN32 // links the file system follows; twins that a case-blind disk cannot hold
     // A gauge that is a link to a file elsewhere: Clean backs up what it
     // points to and removes the link, never the file it points to.
     void gaugeThatIsALinkLosesOnlyTheLink() {
@@ -427,21 +504,26 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(gauges + QStringLiteral("/Twin.gau")));
         QVERIFY(!QFileInfo::exists(gauges + QStringLiteral("/TWIN.GAU")));
     }
+#endif
 
     void gaugesChosenAsBackupFolder_data() {
         QTest::addColumn<QString>("spelling");
         QTest::newRow("as it is") << "/GAUGES";
         QTest::newRow("other letter case") << "/gauges";
         QTest::newRow("trailing separator") << "/GAUGES/";
+#ifndef _WIN32 // QFile::link makes a shortcut file on Windows, no link
         QTest::newRow("through a link") << "/../GaugeLink";
+#endif
         QTest::newRow("through a parent step") << "/AIRCRAFT/../GAUGES";
     }
     void gaugesChosenAsBackupFolder() {
         QFETCH(QString, spelling);
+#ifndef _WIN32
         QVERIFY(QFile::link(gauges, tmp->path() + QStringLiteral("/GaugeLink")));
+#endif
         startProgram();
         scan();
-        form->cPathBackup = sim + spelling;
+        form->cPathBackup = testsupport::native(sim + spelling);
         clean();
         QVERIFY2(!shown(QStringLiteral("Operation complete")), "Clean went ahead");
         QVERIFY2(!errorShown().isEmpty(), "no error was shown");
@@ -454,9 +536,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("number"); // the error number expected, 0: any
         QTest::newRow("missing") << "missing" << 0;
         QTest::newRow("under a regular file") << "file" << 0;
+#ifndef _WIN32 // the immutable flag and a tmpfs of our own are Linux's
         QTest::newRow("not writable (immutable)") << "immutable" << 0;
         QTest::newRow("fills up part-way (tmpfs)") << "tmpfs" << int(ENOSPC);
-        QTest::newRow("copy fails part-way (injected)") << "inject" << int(ENOSPC);
+#endif
+        QTest::newRow("copy fails part-way (injected)") << "inject" << kDiskFull;
     }
     void backupFolderUnusable() {
         QFETCH(QString, how);
@@ -464,14 +548,18 @@ private Q_SLOTS:
         startProgram();
         // An older copy that a failing copy must not truncate.
         QVERIFY(tree::writeFile(backup + QStringLiteral("/ALPHA.GAU"), "an older copy"));
+#ifndef _WIN32
         std::unique_ptr<tree::Immutable> locked;
         std::shared_ptr<void> mounted;
+#endif
         if (how == QLatin1String("missing")) {
-            form->cPathBackup = tmp->path() + QStringLiteral("/nowhere");
+            form->cPathBackup = testsupport::native(tmp->path() + QStringLiteral("/nowhere"));
         } else if (how == QLatin1String("file")) {
             QVERIFY(tree::writeFile(tmp->path() + QStringLiteral("/plain"), "x"));
-            form->cPathBackup = tmp->path() + QStringLiteral("/plain/backup");
-        } else if (how == QLatin1String("immutable")) {
+            form->cPathBackup = testsupport::native(tmp->path() + QStringLiteral("/plain/backup"));
+        }
+#ifndef _WIN32
+        else if (how == QLatin1String("immutable")) {
             locked = std::make_unique<tree::Immutable>(backup);
             if (!locked->ok())
                 QSKIP("the immutable flag cannot be set here");
@@ -489,11 +577,12 @@ private Q_SLOTS:
             QVERIFY(tree::writeFile(small + QStringLiteral("/ALPHA.GAU"), "an older copy"));
             form->cPathBackup = small;
         }
+#endif
         const QString backupDir = form->cPathBackup;
         const QMap<QByteArray, QByteArray> backupBefore = tree::snapshot(backupDir);
         scan();
         if (how == QLatin1String("inject"))
-            platform::fs::injectCopyFailureForTesting(5000, ENOSPC); // hits the copy of ALPHA
+            platform::fs::injectCopyFailureForTesting(5000, kDiskFull); // hits the copy of ALPHA
         clean();
         expectErrorAndGoOn(number);
         expectNoGaugeDeleted();
@@ -506,7 +595,9 @@ private Q_SLOTS:
 
     void reportCannotBeWritten_data() {
         QTest::addColumn<QString>("how");
+#ifndef _WIN32 // the immutable flag is Linux's
         QTest::newRow("program folder not writable (immutable)") << "immutable";
+#endif
         QTest::newRow("MISSINGGAUGES.TXT is a folder") << "folder";
         QTest::newRow("program folder removed after start-up") << "removed";
     }
@@ -518,12 +609,15 @@ private Q_SLOTS:
         else
             QVERIFY(tree::writeFile(report, "OLD [report]\r\n"));
         startProgram();
+#ifndef _WIN32
         std::unique_ptr<tree::Immutable> locked;
         if (how == QLatin1String("immutable")) {
             locked = std::make_unique<tree::Immutable>(program);
             if (!locked->ok())
                 QSKIP("the immutable flag cannot be set here");
-        } else if (how == QLatin1String("removed")) {
+        }
+#endif
+        if (how == QLatin1String("removed")) {
             QVERIFY(QDir(program).removeRecursively());
         }
         const QMap<QByteArray, QByteArray> programBefore = tree::snapshot(program);
@@ -547,6 +641,7 @@ private Q_SLOTS:
             QCOMPARE(tree::readFile(report), QByteArray("OLD [report]\r\n"));
     }
 
+#ifndef _WIN32 // links, a tmpfs of our own and POSIX signals
     // A link in the log's place would have Clean add its lines to whatever
     // file the link names (or create one where a dangling link points).
     void cleanLogThatIsALinkIsNeverWritten_data() {
@@ -677,7 +772,8 @@ private Q_SLOTS:
                 QVERIFY(tree::writeFile(QFile::decodeName(path), "part of a copy"));
             if (std::strcmp(name, ".bswnew123") != 0) {
                 const timeval twoDaysAgo[2] = {{::time(nullptr) - 2 * 86400, 0},
-                                               {::time(nullptr) - 2 * 86400, 0}};
+                                               { ::time(nullptr) - 2 * 86400,
+                                                 0 }};
                 QCOMPARE(::lutimes(path.constData(), twoDaysAgo), 0);
             }
         }
@@ -701,6 +797,7 @@ private Q_SLOTS:
                  QStringList({QStringLiteral("clean\t") + sim + u'\t' + backup,
                               QStringLiteral("stopped\t") + sim + QStringLiteral("\t0\t3")}));
     }
+#endif
 
     // What anyone who can write the log and the backup folder could make
     // Restore do: each row is one such trick against a copy Evil.gau. It is
@@ -712,23 +809,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("state");
         QTest::newRow("logged path with ..") << "dotdot"
                                              << "not in the log";
+#ifndef _WIN32 // QFile::link makes a shortcut file on Windows, no link
         QTest::newRow("logged path through a link in GAUGES") << "linkinside"
                                                               << "not in the log";
+#endif
         QTest::newRow("logged target a panel file") << "panel"
                                                     << "not in the log";
         QTest::newRow("logged in another installation")
             << "other"
-            << "from another installation: /other/FS2002";
+            << "from another installation: " + testsupport::native(kOtherInstallation);
+#ifndef _WIN32 // links and FIFOs are POSIX
         QTest::newRow("copy is a link") << "copylink"
                                         << "not a backup copy";
         QTest::newRow("copy is a FIFO") << "fifo"
                                         << "not a backup copy";
+#endif
         QTest::newRow("copy emptied since its Clean") << "emptied"
                                                       << "changed since its Clean";
+#ifndef _WIN32 // QFile::link makes a shortcut file on Windows, no link
         QTest::newRow("GAUGES is a link") << "gaugeslink"
                                           << "ready";
         QTest::newRow("log is a link") << "loglink"
                                        << "not in the log";
+#endif
     }
     void restoreTrustsNothingItReads() {
         QFETCH(QString, how);
@@ -738,27 +841,31 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(backup));
         const QString secret = outside + QStringLiteral("/secret");
         QVERIFY(tree::writeFile(secret, "not a gauge"));
-        const QString panel = sim + QStringLiteral("/AIRCRAFT/Cub/panel.cfg");
+        const QString panel = testsupport::native(sim + QStringLiteral("/AIRCRAFT/Cub/panel.cfg"));
         const QByteArray panelBefore = tree::readFile(panel);
-        const QString copy = backup + QStringLiteral("/Evil.gau");
+        const QString copy = backup + platform::kSep + QStringLiteral("Evil.gau");
         QByteArray logged = "2026-01-01T10:00:00+00:00\tdeleted\t";
-        QByteArray target = QFile::encodeName(gauges + QStringLiteral("/Evil.gau"));
+        QByteArray target = QFile::encodeName(gauges + platform::kSep + QStringLiteral("Evil.gau"));
         qint64 bytes = 9;
         if (how == QLatin1String("copylink"))
             QVERIFY(QFile::link(secret, copy));
+#ifndef _WIN32
         else if (how == QLatin1String("fifo"))
             QCOMPARE(::mkfifo(QFile::encodeName(copy).constData(), 0644), 0);
+#endif
         else
             QVERIFY(tree::writeFile(copy, how == QLatin1String("emptied") ? "" : "#!/bin/sh"));
         if (how == QLatin1String("dotdot"))
-            target = QFile::encodeName(gauges + QStringLiteral("/../../outside/Evil.gau"));
+            target = QFile::encodeName(
+                testsupport::native(gauges + QStringLiteral("/../../outside/Evil.gau")));
         else if (how == QLatin1String("linkinside")) {
             QVERIFY(QFile::link(outside, gauges + QStringLiteral("/lnk")));
             target = QFile::encodeName(gauges + QStringLiteral("/lnk/Evil.gau"));
         } else if (how == QLatin1String("panel")) {
             target = QFile::encodeName(panel);
         } else if (how == QLatin1String("other")) {
-            target = "/other/FS2002/GAUGES/Evil.gau";
+            target = QFile::encodeName(
+                testsupport::native(kOtherInstallation + QStringLiteral("/GAUGES/Evil.gau")));
         } else if (how == QLatin1String("gaugeslink")) {
             // The gauges live elsewhere; the folder the simulator has is a link.
             const QString real = tmp->path() + QStringLiteral("/realgauges");
@@ -815,16 +922,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("fails");
         QTest::newRow("a folder") << "folder" << false;
+#ifdef _WIN32
+        QTest::newRow("held open by another program") << "held" << true;
+#else // /proc is Linux's
         QTest::newRow("read fails with EIO") << "eio" << true;
+#endif
     }
     void exclusionFileOfOddKind() {
         QFETCH(QString, kind);
         QFETCH(bool, fails);
-        const QString file = program + QStringLiteral("/sysgau.txt");
-        if (kind == QLatin1String("folder"))
+        const QString file = program + platform::kSep + QStringLiteral("sysgau.txt");
+#ifdef _WIN32
+        std::unique_ptr<HeldOpen> held;
+#endif
+        if (kind == QLatin1String("folder")) {
             QVERIFY(tree::writeFile(file + QStringLiteral("/Alpha"), "Alpha\r\n"));
-        else
+        } else {
+#ifdef _WIN32
+            QVERIFY(tree::writeFile(file, "Alpha\r\n"));
+            held = std::make_unique<HeldOpen>(file, 0);
+            QVERIFY(held->ok());
+#else
             QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), file));
+#endif
+        }
         startProgram();
         QElapsedTimer clock;
         clock.start();
@@ -851,10 +972,12 @@ private Q_SLOTS:
 };
 
 int main(int argc, char** argv) {
+#ifndef _WIN32
     // A mount namespace of our own, before any thread starts, so a full disk
     // can be staged without touching the machine's mounts.
     privateMounts = ::unshare(CLONE_NEWNS) == 0 &&
                     ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+#endif
     QApplication app(argc, argv);
     Faults test;
     return QTest::qExec(&test, argc, argv);

@@ -23,7 +23,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 
 using child::Outcome;
 
@@ -57,9 +61,29 @@ QString expectEqual(const char* what, const QStringList& got, const QStringList&
              want.join(QLatin1Char('|')).left(400));
 }
 
+// Whether this is Windows as Wine gives it, which differs in speed.
+bool underWine() {
+#ifdef _WIN32
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+#else
+    return false;
+#endif
+}
+
 // Many empty files in one folder, fast.
 bool touchMany(const QString& folder, const char* format, int count) {
     QDir().mkpath(folder);
+#ifdef _WIN32
+    const QString base = testsupport::native(folder) + u'\\';
+    for (int i = 0; i < count; ++i) {
+        const std::wstring path = (base + QString::asprintf(format, i)).toStdWString();
+        const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE || !CloseHandle(file))
+            return false;
+    }
+#else
     const QByteArray base = QFile::encodeName(folder) + '/';
     for (int i = 0; i < count; ++i) {
         const QByteArray path = base + QString::asprintf(format, i).toUtf8();
@@ -67,6 +91,7 @@ bool touchMany(const QString& folder, const char* format, int count) {
         if (fd < 0 || ::close(fd) != 0)
             return false;
     }
+#endif
     return true;
 }
 
@@ -76,7 +101,8 @@ class HostileTrees : public QObject {
     Q_OBJECT
 
     QScopedPointer<QTemporaryDir> tmp;
-    QString sim; // the simulator folder with its trailing separator
+    QString root; // the case's folder
+    QString sim;  // the simulator folder with its trailing separator
     QString aircraft, gauges;
 
     void gauge(const QString& name, int size = 100) {
@@ -110,24 +136,33 @@ private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void cleanup() {
-        // Names that are no valid UTF-8 defeat QDir's removal; remove by bytes.
+        // Names that are no valid UTF-8 defeat QDir's removal on POSIX
+        // systems; remove by bytes.
         if (tmp)
             tree::removeTree(tmp->path());
     }
 
     void init() {
-        tmp.reset(new QTemporaryDir);
-        QVERIFY(tmp->isValid());
-        sim = tmp->path() + QStringLiteral("/FS2002/");
-        aircraft = sim + QStringLiteral("AIRCRAFT/");
-        gauges = sim + QStringLiteral("GAUGES/");
+        root = child::inheritedFolder();
+        if (root.isEmpty()) {
+            tmp.reset(new QTemporaryDir);
+            QVERIFY(tmp->isValid());
+            root = tmp->path();
+        }
+        child::shareFolder(root);
+        // Native, as the program gives its paths; "/" still joins what the
+        // tests lay out.
+        sim = testsupport::native(root + QStringLiteral("/FS2002/"));
+        aircraft = sim + QStringLiteral("AIRCRAFT") + platform::kSep;
+        gauges = sim + QStringLiteral("GAUGES") + platform::kSep;
         QVERIFY(QDir().mkpath(aircraft) && QDir().mkpath(gauges));
         QVERIFY(tree::writeFile(sim + QStringLiteral("FS2002.EXE"), "MZ"));
-        const QString program = tmp->path() + QStringLiteral("/Brimstow");
+        const QString program = root + QStringLiteral("/Brimstow");
         QVERIFY(QDir().mkpath(program));
         platform::setProgramFolderForTesting(program);
     }
 
+#ifndef _WIN32 // QFile::link makes a shortcut file on Windows, no link the file system follows
     void linkLoopsScanEachFolderOnce() {
         panel(QStringLiteral("Plane/panel.cfg"), "[Window00]\r\ngauge00=Loop!Needle, 1,2,3,4\r\n");
         QVERIFY(QFile::link(QStringLiteral(".."), aircraft + QStringLiteral("Plane/Up")));
@@ -151,13 +186,16 @@ private Q_SLOTS:
             return wrong;
         });
     }
+#endif
 
     // Entries that look like panel files but are none, beside a real panel:
     // the real one counts, the rest is passed over or reported, never hangs.
     void oddEntriesAmongPanels_data() {
         QTest::addColumn<QString>("kind");
+#ifndef _WIN32 // QFile::link makes a shortcut file on Windows, no link
         QTest::newRow("symlink cycle named like a panel") << "cycle";
         QTest::newRow("dangling symlink named PANEL.CFG") << "dangling";
+#endif
         QTest::newRow("folder named PANEL.CFG holding a panel") << "folder";
         QTest::newRow("empty panel file") << "empty";
     }
@@ -194,19 +232,34 @@ private Q_SLOTS:
 
     void deepTree_data() {
         QTest::addColumn<QString>("folderName");
-        QTest::newRow("300 levels") << "Sub";
+        QTest::addColumn<int>("levels");
+        // Past MAX_PATH on Windows, which Brimstow reaches by the long form of
+        // its paths.
+        QTest::newRow("300 levels") << "Sub" << 300;
+        QTest::newRow("12 levels of the longest names")
+            << QStringLiteral("Long").repeated(63) + QStringLiteral("Sub") << 12;
+#ifndef _WIN32 // PATH_MAX is a POSIX limit; Windows paths reach 32767 characters
         // Past PATH_MAX: the system refuses such paths whole.
-        QTest::newRow("300 levels, 4096 characters passed") << "Sub-folder-of-twenty";
+        QTest::newRow("300 levels, 4096 characters passed") << "Sub-folder-of-twenty" << 300;
+#endif
     }
     void deepTree() {
         QFETCH(QString, folderName);
-        // Made one level at a time, relative to the level above, so that a
-        // folder name of any length can be tried.
+        QFETCH(int, levels);
         QString path = QStringLiteral("Deep");
         QVERIFY(QDir().mkpath(aircraft + path));
+        const QByteArray text = "gauge00=Deep!A, 1,1\r\ngauge01=Absent, 2,2\r\n";
+#ifdef _WIN32
+        // Qt itself reaches paths past MAX_PATH there.
+        for (int level = 1; level < levels; ++level)
+            path += u'/' + folderName;
+        QVERIFY(tree::writeFile(aircraft + path + QStringLiteral("/panel.cfg"), text));
+#else
+        // Made one level at a time, relative to the level above, so that a
+        // folder name of any length can be tried.
         int fd = ::open(QFile::encodeName(aircraft + path).constData(), O_RDONLY | O_DIRECTORY);
         QVERIFY(fd >= 0);
-        for (int level = 1; level < 300; ++level) {
+        for (int level = 1; level < levels; ++level) {
             const QByteArray name = QFile::encodeName(folderName);
             QCOMPARE(::mkdirat(fd, name.constData(), 0755), 0);
             const int next = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY);
@@ -215,15 +268,16 @@ private Q_SLOTS:
             fd = next;
             path += u'/' + folderName;
         }
-        const QByteArray text = "gauge00=Deep!A, 1,1\r\ngauge01=Absent, 2,2\r\n";
         const int panelFd = ::openat(fd, "panel.cfg", O_WRONLY | O_CREAT, 0644);
         ::close(fd);
         QVERIFY(panelFd >= 0);
         QVERIFY(::write(panelFd, text.constData(), size_t(text.size())) == text.size());
         ::close(panelFd);
+#endif
         gauge(QStringLiteral("Deep.gau"));
         gauge(QStringLiteral("Spare.gau"));
-        const QString wantPanel = aircraft + path + QStringLiteral("/panel.cfg");
+        const QString wantPanel =
+            aircraft + testsupport::native(testsupport::shown(path + QStringLiteral("/panel.cfg")));
         expectDoneOrClearError([&] {
             RecorderWindow window;
             engineScan(window, sim);
@@ -238,23 +292,29 @@ private Q_SLOTS:
 
     // 100,000 entries in one folder: the aircraft folder, or GAUGES with other
     // files, or GAUGES with gauges beyond what the tables can hold.
+    static int manyFiles() {
+        // Wine makes each new name by reading the whole folder for it in
+        // other letter cases, so 100,000 new files take it hours, not seconds.
+        return underWine() ? 8000 : 100000;
+    }
     void wideFolder_data() {
         QTest::addColumn<QString>("where");
-        QTest::newRow("aircraft folder, 100000 textures") << "aircraft";
-        QTest::newRow("GAUGES, 100000 other files") << "others";
-        QTest::newRow("GAUGES, 100000 gauges") << "gauges";
+        QTest::addRow("aircraft folder, %d textures", manyFiles()) << "aircraft";
+        QTest::addRow("GAUGES, %d other files", manyFiles()) << "others";
+        QTest::addRow("GAUGES, %d gauges", manyFiles()) << "gauges";
     }
     void wideFolder() {
         QFETCH(QString, where);
+        const int many = manyFiles();
         panel(QStringLiteral("Big/panel.cfg"), "gauge00=Big!A, 1,1\r\n");
         gauge(QStringLiteral("Big.gau"));
         gauge(QStringLiteral("Spare.gau"));
         if (where == QLatin1String("aircraft"))
-            QVERIFY(touchMany(aircraft + QStringLiteral("Big"), "tex%05d.bmp", 100000));
+            QVERIFY(touchMany(aircraft + QStringLiteral("Big"), "tex%05d.bmp", many));
         else if (where == QLatin1String("others"))
-            QVERIFY(touchMany(gauges, "old%05d.bak", 100000));
+            QVERIFY(touchMany(gauges, "old%05d.bak", many));
         else
-            QVERIFY(touchMany(gauges, "G%05d.gau", 100000));
+            QVERIFY(touchMany(gauges, "G%05d.gau", many));
         expectDoneOrClearError(
             [&] {
                 RecorderWindow window;
@@ -262,8 +322,10 @@ private Q_SLOTS:
                 if (where != QLatin1String("gauges"))
                     return expectEqual("checked", window.checkedItems(), {"SPARE"});
                 // Every gauge listed, BIG the only one left unchecked.
-                if (window.items.size() != 100002)
-                    return QStringLiteral("%1 of 100002 gauges listed").arg(window.items.size());
+                if (window.items.size() != many + 2)
+                    return QStringLiteral("%1 of %2 gauges listed")
+                        .arg(window.items.size())
+                        .arg(many + 2);
                 return expectEqual("unchecked", window.checkedItems(false), {"BIG"});
             },
             300);
@@ -284,7 +346,8 @@ private Q_SLOTS:
                     .arg(GauModule::colGauMissing.size());
             return expectEqual(
                 "last line", {GauModule::colGauMissing.last()},
-                {QStringLiteral("MISSING39999 [") + aircraft + QStringLiteral("Many/panel.cfg]")});
+                {QStringLiteral("MISSING39999 [") + aircraft +
+                 testsupport::native(testsupport::shown(QStringLiteral("Many/panel.cfg"))) + u']'});
         });
     }
 
@@ -294,7 +357,8 @@ private Q_SLOTS:
     void hugeCleanLog() {
         const qint64 size = bigTests() ? 1LL << 30 : 64LL << 20;
         const QString program = platform::programFolder();
-        const QString backup = program + QStringLiteral("/backup");
+        const QString backup = program + platform::kSep + QStringLiteral("backup");
+        const QByteArray sep = platform::kSep.toUtf8();
         QVERIFY(QDir().mkpath(backup));
         QVERIFY(tree::writeFile(backup + QStringLiteral("/Last.gau"), "last one"));
         QFile file(program + QStringLiteral("/CLEANLOG.TXT"));
@@ -303,12 +367,13 @@ private Q_SLOTS:
         QByteArray chunk;
         for (int i = 0; i < 1000; ++i)
             chunk += head + "Gone" + QByteArray::number(i) + ".gau\t3000\t" +
-                     QFile::encodeName(backup) + "/Gone" + QByteArray::number(i) + ".gau\r\n";
+                     QFile::encodeName(backup) + sep + "Gone" + QByteArray::number(i) + ".gau\r\n";
         QVERIFY(file.write(QByteArray(10 << 20, 'x')) > 0); // one line of 10 MB
         QVERIFY(file.write("\r\n") == 2);
         while (file.size() < size)
             QVERIFY(file.write(chunk) == chunk.size());
-        QVERIFY(file.write(head + "Last.gau\t8\t" + QFile::encodeName(backup) + "/Last.gau") > 0);
+        QVERIFY(file.write(head + "Last.gau\t8\t" + QFile::encodeName(backup) + sep + "Last.gau") >
+                0);
         file.close();
         const Outcome outcome = child::run(
             [&] {
@@ -329,8 +394,9 @@ private Q_SLOTS:
     // A signal while a file is written whole (the report) waits for it:
     // the file is complete, no temporary is left, and then the signal ends
     // the program as it would have.
+#ifndef _WIN32 // POSIX signals; Windows has no SIGTERM to raise at a process
     void signalWhileAFileIsWrittenWaitsForIt() {
-        const QString report = tmp->path() + QStringLiteral("/REPORT.TXT");
+        const QString report = root + QStringLiteral("/REPORT.TXT");
         const QStringList lines(20000, QStringLiteral("SOME_GAUGE [a panel file]"));
         const Outcome outcome = child::run(
             [&] {
@@ -343,9 +409,10 @@ private Q_SLOTS:
         QVERIFY2(outcome.kind == Outcome::Crashed && outcome.text.startsWith("signal 15"),
                  qPrintable(outcome.describe()));
         QCOMPARE(tree::readFile(report).count("\r\n"), 20000);
-        QCOMPARE(QDir(tmp->path()).entryList(QDir::Hidden | QDir::Files),
+        QCOMPARE(QDir(root).entryList(QDir::Hidden | QDir::Files),
                  QStringList{QStringLiteral("REPORT.TXT")});
     }
+#endif
 
     void bigPanelFile() {
         const qint64 size = bigTests() ? 200LL << 20 : 16LL << 20;
@@ -545,16 +612,24 @@ private Q_SLOTS:
     // and folder names; a panel in Windows-1252 beside one in UTF-8.
     void awkwardNames() {
         const QStringList referenced = {
-            QStringLiteral("My Gauge"),     QStringLiteral("[Brackets] (1)"),
-            QStringLiteral("Quote'Single"), QStringLiteral("Quote\"Double"),
-            QStringLiteral("Semi;colon"),   QString::fromUtf8("Ünïcödé"),
+            QStringLiteral("My Gauge"),      QStringLiteral("[Brackets] (1)"),
+            QStringLiteral("Quote'Single"),
+#ifndef _WIN32 // '"' is no character of a Windows file name
+            QStringLiteral("Quote\"Double"),
+#endif
+            QStringLiteral("Semi;colon"),    QString::fromUtf8("Ünïcödé"),
             QString::fromUtf8("日本語"),
         };
+#ifdef _WIN32
+        const QString oddFolder = QString::fromUtf8("Odd Folder [x] 'q' `d`; !é");
+#else
+        const QString oddFolder = QString::fromUtf8("Odd Folder [x] 'q' \"d\"; !é");
+#endif
         QByteArray lines;
         for (int i = 0; i < referenced.size(); ++i)
             lines += QString::asprintf("gauge%02d=", i).toUtf8() + referenced[i].toUtf8() +
                      "!Part, 1,1\r\n";
-        panel(QString::fromUtf8("Odd Folder [x] 'q' \"d\"; !é/panel.cfg"), lines);
+        panel(oddFolder + QStringLiteral("/panel.cfg"), lines);
         panel(QStringLiteral("Latin/panel.cfg"), "gauge00=Flugzeug\xe9!Anzeige, 1,1\r\n");
         for (const QString& name : referenced)
             gauge(name + QStringLiteral(".gau"));
@@ -580,6 +655,11 @@ private Q_SLOTS:
             return wrong;
         });
     }
+
+#ifndef _WIN32
+    // What follows needs POSIX file systems and the Wine prefix: names of raw
+    // bytes, links, FIFOs, permission bits and a user to drop to. Windows
+    // names are UTF-16, and Brimstow reads the real registry there.
 
     // Names that are no valid UTF-8 (a zip unpacked with the wrong code
     // page): the folder is still scanned and its gauge counted as used, or the
@@ -634,7 +714,7 @@ private Q_SLOTS:
     void wineRegistry() {
         QFETCH(QString, kind);
         QFETCH(QString, want);
-        const QString prefix = tmp->path() + QStringLiteral("/prefix");
+        const QString prefix = root + QStringLiteral("/prefix");
         QVERIFY(QDir().mkpath(prefix + QStringLiteral("/dosdevices")));
         QVERIFY(QDir().mkpath(prefix + QStringLiteral("/drive_c/FS2002")));
         QCOMPARE(
@@ -709,7 +789,7 @@ private Q_SLOTS:
         if (folder == QLatin1String("Gauges"))
             QVERIFY(tree::writeFile(sim + QStringLiteral("Gauges/Twin.gau"), "twin"));
         // The unprivileged user reaches the tree; only the one folder is shut.
-        QVERIFY(::chmod(QFile::encodeName(tmp->path()).constData(), 0755) == 0);
+        QVERIFY(::chmod(QFile::encodeName(root).constData(), 0755) == 0);
         const QString shut = sim + folder + u'/';
         QVERIFY(::chmod(QFile::encodeName(shut).constData(), mode_t(mode)) == 0);
         for (const bool find : {false, true}) {
@@ -755,7 +835,7 @@ private Q_SLOTS:
         gauge(QStringLiteral("Spare.gau"));
         const QString program = platform::programFolder();
         QVERIFY(tree::writeFile(program + QStringLiteral("/sysgau.txt"), "Kept\r\n"));
-        QVERIFY(::chmod(QFile::encodeName(tmp->path()).constData(), 0755) == 0);
+        QVERIFY(::chmod(QFile::encodeName(root).constData(), 0755) == 0);
         QVERIFY(::chmod(QFile::encodeName(program).constData(), mode_t(mode)) == 0);
         const Outcome outcome = child::run(
             [&] {
@@ -816,6 +896,7 @@ private Q_SLOTS:
             },
             30);
     }
+#endif
 };
 
 QTEST_GUILESS_MAIN(HostileTrees)
