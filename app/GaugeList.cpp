@@ -96,9 +96,15 @@ public:
 
     std::deque<Row> rows; // grows without moving what it holds
     Describer describe;
+    // The rows the view knows of: while the list is hidden for a fill, rows
+    // are added without telling it one at a time (each would have it, and a
+    // screen reader, take note of one more row); it learns of them all at
+    // once when the list is shown again.
+    int announced = 0;
+    bool holding = false;
 
     int rowCount(const QModelIndex& parent) const override {
-        return parent.isValid() ? 0 : int(rows.size());
+        return parent.isValid() ? 0 : announced;
     }
 
     Qt::ItemFlags flags(const QModelIndex& index) const override {
@@ -131,39 +137,63 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override {
         if (!has(index) || role != Qt::CheckStateRole)
             return false;
-        const bool checked = value.toInt() == Qt::Checked;
-        Row& row = rows[size_t(index.row())];
-        if (row.checked == checked)
-            return true;
-        row.checked = checked;
-        Q_EMIT dataChanged(index, index, {Qt::CheckStateRole});
-        Q_EMIT static_cast<GaugeList*>(QObject::parent())->checkChanged(index.row());
+        setChecked(index.row(), value.toInt() == Qt::Checked);
         return true;
     }
 
-    bool has(const QModelIndex& index) const {
-        return index.isValid() && index.row() < int(rows.size());
+    void setChecked(int row, bool checked) {
+        Row& r = rows[size_t(row)];
+        if (r.checked == checked)
+            return;
+        r.checked = checked;
+        if (row < announced)
+            Q_EMIT dataChanged(index(row), index(row), {Qt::CheckStateRole});
+        Q_EMIT static_cast<GaugeList*>(QObject::parent())->checkChanged(row);
     }
+
+    bool has(const QModelIndex& index) const { return index.isValid() && index.row() < announced; }
     bool has(int row) const { return row >= 0 && row < int(rows.size()); }
 
     void append(const QString& text) {
         const int row = int(rows.size());
-        beginInsertRows({}, row, row);
         rows.push_back(Row{text, {}, describe, row, false});
-        endInsertRows();
+        if (!holding)
+            announce();
     }
 
     void remove(int row) {
+        if (row >= announced) {
+            rows.erase(rows.begin() + row);
+            return;
+        }
         beginRemoveRows({}, row, row);
         rows.erase(rows.begin() + row);
+        --announced;
         endRemoveRows();
     }
 
     void clear() {
         beginResetModel();
         rows = {};
+        announced = 0;
         describe.reset();
         endResetModel();
+    }
+
+    void hold(bool on) {
+        holding = on;
+        if (!holding)
+            announce();
+    }
+
+    // Tells the view of every row it does not know of yet, in one insertion.
+    void announce() {
+        const int all = int(rows.size());
+        if (announced == all)
+            return;
+        beginInsertRows({}, announced, all - 1);
+        announced = all;
+        endInsertRows();
     }
 };
 
@@ -173,6 +203,11 @@ GaugeList::GaugeList(QWidget* parent) : QListView(parent), model_(new GaugeListM
 }
 
 GaugeList::~GaugeList() = default;
+
+void GaugeList::setVisible(bool visible) {
+    model_->hold(!visible);
+    QListView::setVisible(visible);
+}
 
 int GaugeList::count() const {
     return int(model_->rows.size());
@@ -188,8 +223,7 @@ bool GaugeList::isChecked(int row) const {
 
 void GaugeList::setChecked(int row, bool checked) {
     if (model_->has(row))
-        model_->setData(model_->index(row), checked ? Qt::Checked : Qt::Unchecked,
-                        Qt::CheckStateRole);
+        model_->setChecked(row, checked);
 }
 
 QString GaugeList::file(int row) const {

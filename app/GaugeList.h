@@ -43,6 +43,10 @@ public:
     int currentRow() const;
     void setCurrentRow(int row);
 
+    // Hidden, as for a fill, the list gathers the rows added and shows them
+    // all at once when it is shown again.
+    void setVisible(bool visible) override;
+
 Q_SIGNALS:
     // The check mark of `row` changed, by a click, the space bar or code.
     void checkChanged(int row);

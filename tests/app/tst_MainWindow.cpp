@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOption>
 #include <QStyledItemDelegate>
@@ -45,6 +46,7 @@ private Q_SLOTS:
     void closingWhileACommandRunsStopsItAtItsNextYield();
     void gaugeListRaisesItemCheckOnEveryChange();
     void gaugeRowsAreAsWideAsTheirNames();
+    void hiddenListTakesItsFillAtOnce();
     void throttledLabelsShowTheLastText();
     void carriageReturnShowsAsALineBreak();
     void statusColoursReadOnThePalette_data();
@@ -533,6 +535,45 @@ void MainWindowTest::gaugeRowsAreAsWideAsTheirNames() {
             QVERIFY2(given.width() <= style.width() + 2 * names[row].size() + 1, qPrintable(what));
         }
     }
+}
+
+// A fill hides the list: its rows reach the view (and a screen reader) in
+// one insertion when it is shown again, each with the mark it was given, and
+// the marks raise the item-check event as they are set.
+void MainWindowTest::hiddenListTakesItsFillAtOnce() {
+    AppSandbox box;
+    MainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QList<int> checks;
+    commands::CommandRunner::of(form).onGauListItemCheck = [&checks](int index) {
+        checks << index;
+    };
+    QSignalSpy inserted(form.GauList->model(), &QAbstractItemModel::rowsInserted);
+    form.addListItem(QStringLiteral("SHOWN"));
+    QCOMPARE(inserted.count(), 1);
+
+    form.hideList();
+    form.clearList();
+    for (const char* name : {"ALPHA", "BETA", "GAMMA"})
+        form.addListItem(QLatin1String(name));
+    form.setListItemChecked(1, true);
+    form.setListItemFile(2, QStringLiteral("/gauges/Gamma.gau"));
+    QCOMPARE(checks, QList<int>{1});
+    QCOMPARE(form.listCount(), 3);
+    QCOMPARE(form.GauList->text(2), QStringLiteral("GAMMA"));
+    QCOMPARE(inserted.count(), 1);
+
+    form.showList();
+    QCOMPARE(inserted.count(), 2);
+    QAbstractItemModel* model = form.GauList->model();
+    QCOMPARE(model->rowCount(), 3);
+    QCOMPARE(model->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QCOMPARE(model->index(2, 0).data().toString(), QStringLiteral("GAMMA"));
+    QCOMPARE(form.listItemFile(2), QStringLiteral("/gauges/Gamma.gau"));
+    form.addListItem(QStringLiteral("DELTA")); // shown: at once
+    QCOMPARE(inserted.count(), 3);
+    QCOMPARE(model->rowCount(), 4);
 }
 
 void MainWindowTest::throttledLabelsShowTheLastText() {
