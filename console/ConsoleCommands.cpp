@@ -91,72 +91,79 @@ QString jsonField(const QString& key, const QString& text) {
 }
 
 // The panel files of the lists as JSON, each file's texts made once per
-// command: a panel file names dozens of gauges, and a large installation's
-// lists hold a million entries.
+// command, in the bytes of `out`: a panel file names dozens of gauges, and a
+// large installation's lists hold a million entries.
 class PanelJson {
 public:
+    explicit PanelJson(terminal::Output& out) : out_(out) {}
+
     // `"key": "text"`, and `, "key_bytes": "base64"` when the text is not
     // the name's bytes, for the panel file at position `p` of colPanelFiles
     // ("" past its end), as jsonField writes it.
-    void putField(terminal::Output& out, QLatin1StringView key, int p) {
+    void putField(QLatin1StringView key, int p) {
         const Texts& texts = textsOf(p);
-        out << u'"' << key << QLatin1StringView("\": ") << texts.text;
-        if (!texts.bytes.isEmpty())
-            out << QLatin1StringView(", \"") << key << QLatin1StringView("_bytes\": ")
-                << texts.bytes;
+        out_ << u'"' << key << QLatin1StringView("\": ");
+        out_.put(texts.text);
+        if (!texts.bytes.isEmpty()) {
+            out_ << QLatin1StringView(", \"") << key << QLatin1StringView("_bytes\": ");
+            out_.put(texts.bytes);
+        }
     }
 
     // `"key": [...]` for the panel files at `positions`, and
     // `, "key_bytes": [...]` (null for a name its text gives exactly) when
     // any of them is not its name's bytes.
-    void putList(terminal::Output& out, QLatin1StringView key, const QList<int>& positions) {
-        out << u'"' << key << QLatin1StringView("\": [");
+    void putList(QLatin1StringView key, const QList<int>& positions) {
+        out_ << u'"' << key << QLatin1StringView("\": [");
         bool any = false;
         for (qsizetype i = 0; i < positions.size(); ++i) {
             const Texts& texts = textsOf(positions.at(i));
             if (i > 0)
-                out << QLatin1StringView(", ");
-            out << texts.text;
+                out_ << QLatin1StringView(", ");
+            out_.put(texts.text);
             any = any || !texts.bytes.isEmpty();
         }
-        out << u']';
+        out_ << u']';
         if (!any)
             return;
-        out << QLatin1StringView(", \"") << key << QLatin1StringView("_bytes\": [");
+        out_ << QLatin1StringView(", \"") << key << QLatin1StringView("_bytes\": [");
         for (qsizetype i = 0; i < positions.size(); ++i) {
             const Texts& texts = textsOf(positions.at(i));
             if (i > 0)
-                out << QLatin1StringView(", ");
-            out << (texts.bytes.isEmpty() ? QStringView(u"null") : QStringView(texts.bytes));
+                out_ << QLatin1StringView(", ");
+            if (texts.bytes.isEmpty())
+                out_ << QLatin1StringView("null");
+            else
+                out_.put(texts.bytes);
         }
-        out << u']';
+        out_ << u']';
     }
 
 private:
     struct Texts {
-        QString text;  // jsonText of the file
-        QString bytes; // its exact bytes quoted, or "" when the text gives them
+        QByteArray text;  // jsonText of the file
+        QByteArray bytes; // its exact bytes quoted, or "" when the text gives them
         bool made = false;
     };
 
     const Texts& textsOf(int p) {
-        static const Texts none = {json::quoted(QString()), QString(), true};
-        if (p < 0 || p >= GauModule::colPanelFiles.size())
-            return none;
-        if (texts_.size() <= p)
-            texts_.resize(GauModule::colPanelFiles.size());
-        Texts& texts = texts_[p];
+        const bool listed = p >= 0 && p < GauModule::colPanelFiles.size();
+        // The last place stands for a position past the list's end.
+        if (texts_.isEmpty())
+            texts_.resize(GauModule::colPanelFiles.size() + 1);
+        Texts& texts = texts_[listed ? p : texts_.size() - 1];
         if (!texts.made) {
-            const QString& file = GauModule::colPanelFiles.at(p);
-            texts.text = jsonText(file);
+            const QString file = listed ? GauModule::colPanelFiles.at(p) : QString();
+            texts.text = out_.encoded(jsonText(file));
             const QString exact = exactBytes(file);
             if (!exact.isEmpty())
-                texts.bytes = json::quoted(exact);
+                texts.bytes = out_.encoded(json::quoted(exact));
             texts.made = true;
         }
         return texts;
     }
 
+    terminal::Output& out_;
     QList<Texts> texts_;
 };
 
@@ -183,8 +190,8 @@ int scan(const Settings& settings) {
     const QHash<qsizetype, Fix> fixes = rowFixes(simulatorPath(settings));
     const QString space = GauModule::FormatSpaceEstimate(GauModule::unusedBytes);
 
-    PanelJson panels;
     terminal::Output out;
+    PanelJson panels(out);
     if (settings.json)
         out << QLatin1StringView("{\n  ")
             << jsonField(QStringLiteral("simulator"), settings.simulator)
@@ -200,7 +207,7 @@ int scan(const Settings& settings) {
                 << jsonField(QStringLiteral("file"), file) << QLatin1StringView(", \"bytes\": ")
                 << bytes << QLatin1StringView(", \"unused\": ") << jsonBool(row.unused)
                 << QLatin1StringView(", ");
-            panels.putList(out, QLatin1StringView("panels"), row.panels);
+            panels.putList(QLatin1StringView("panels"), row.panels);
             out << u'}';
         } else {
             // One line of four fields per gauge, whatever its file is named.
@@ -238,7 +245,7 @@ int find(const Settings& settings) {
     if (settings.json) {
         // Every panel naming each gauge; "panel" is the first, the one the
         // report names.
-        PanelJson panels;
+        PanelJson panels(out);
         const QList<GauModule::MissingGauge>& missing = GauModule::missingGauges;
         out << QLatin1StringView("{\n  \"missing\": [");
         for (qsizetype i = 0; i < missing.size(); ++i) {
@@ -247,9 +254,9 @@ int find(const Settings& settings) {
                 << QLatin1StringView("{\"name\": ") << jsonText(gauge.name)
                 << QLatin1StringView(", \"cut\": ") << jsonBool(gauge.cut)
                 << QLatin1StringView(", ");
-            panels.putField(out, QLatin1StringView("panel"), gauge.panels.value(0, -1));
+            panels.putField(QLatin1StringView("panel"), gauge.panels.value(0, -1));
             out << QLatin1StringView(", ");
-            panels.putList(out, QLatin1StringView("panels"), gauge.panels);
+            panels.putList(QLatin1StringView("panels"), gauge.panels);
             out << u'}';
             out.lineDone();
         }

@@ -2,6 +2,7 @@
 
 #include "platform/core/Process.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -13,6 +14,11 @@ void write(std::FILE* stream, const QString& text) {
     const QByteArray bytes = platform::process::streamBytes(text);
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
     std::fflush(stream);
+}
+
+bool stdoutIsTerminal() {
+    static const bool terminal = platform::process::stdoutIsTerminal();
+    return terminal;
 }
 
 } // namespace
@@ -49,27 +55,45 @@ QString printable(const QString& text) {
 }
 
 void writeOut(const QString& text) {
-    static const bool terminal = platform::process::stdoutIsTerminal();
-    write(stdout, terminal ? printable(text) : text);
+    write(stdout, stdoutIsTerminal() ? printable(text) : text);
 }
 
-Output::Output() {
-    buffer_.reserve(kChunk + kChunk / 4);
+Output::Output()
+    : terminal_(stdoutIsTerminal()),
+      utf8_(QStringEncoder::Utf8, QStringConverter::Flag::Stateless) {
+    buffer_.reserve(kChunk + kChunk / 2);
 }
 
 Output::~Output() {
     flush();
 }
 
-Output& Output::operator<<(qint64 number) {
-    buffer_ += QString::number(number);
-    return *this;
+QByteArray Output::encoded(QStringView text) const {
+    const QString whole = text.toString();
+    return platform::process::streamBytes(terminal_ ? printable(whole) : whole);
+}
+
+void Output::append(QStringView text) {
+    // Into a pipe or a file, a text without surrogates (no name's kept
+    // bytes, no characters beyond U+FFFF) is its UTF-8 on every system:
+    // encoded straight into the buffer.
+    const bool plain =
+        std::none_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); });
+    if (terminal_ || !plain) {
+        buffer_ += encoded(text);
+        return;
+    }
+    const qsizetype at = buffer_.size();
+    buffer_.resize(at + utf8_.requiredSpace(text.size()));
+    const char* end = utf8_.appendToBuffer(buffer_.data() + at, text);
+    buffer_.resize(end - buffer_.constData());
 }
 
 void Output::flush() {
     if (buffer_.isEmpty())
         return;
-    writeOut(buffer_);
+    std::fwrite(buffer_.constData(), 1, size_t(buffer_.size()), stdout);
+    std::fflush(stdout);
     buffer_.resize(0);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringEncoder>
 
 // The process's standard streams as the command line uses them: text goes
 // out as UTF-8 (the console's code page is set to it on Windows), and the one
@@ -34,10 +36,12 @@ void writeProgress(const QString& control, const QString& text);
 bool readLine(QString& line);
 
 // Standard output for a long listing: the same bytes as writeOut() of the
-// whole text, written a buffer at a time, so that a listing of 20,000
-// gauges (or their 60 MB as JSON) is never held whole, as text or as bytes.
-// The buffer is written only where lineDone() says the text may be cut, so
-// no character is ever split; flush() and the destructor write the rest.
+// whole text, made as the text comes and written a buffer at a time, so
+// that a listing of 20,000 gauges (or their 60 MB as JSON) is never held
+// whole, as text or as bytes. The buffer is written only where lineDone()
+// says the text may be cut, so no character is ever split; flush() and the
+// destructor write the rest. A text that goes out many times (a panel file
+// in every gauge's list) is made once with encoded() and given with put().
 class Output {
 public:
     Output();
@@ -46,19 +50,30 @@ public:
     Output& operator=(const Output&) = delete;
 
     Output& operator<<(QStringView text) {
-        buffer_ += text;
+        append(text);
         return *this;
     }
-    Output& operator<<(QLatin1StringView text) {
-        buffer_ += text;
+    // ASCII: the listing's own words and punctuation.
+    Output& operator<<(QLatin1StringView ascii) {
+        buffer_ += QByteArrayView(ascii.data(), ascii.size());
         return *this;
     }
-    Output& operator<<(char16_t c) {
-        buffer_ += QChar(c);
+    Output& operator<<(char16_t ascii) {
+        buffer_ += char(ascii);
         return *this;
     }
     // In decimal, as QString::number writes it.
-    Output& operator<<(qint64 number);
+    Output& operator<<(qint64 number) {
+        buffer_ += QByteArray::number(number);
+        return *this;
+    }
+
+    // `text` in the bytes this output gives it.
+    QByteArray encoded(QStringView text) const;
+    Output& put(QByteArrayView encodedText) {
+        buffer_ += encodedText;
+        return *this;
+    }
 
     // A place between two lines: writes the buffer once it is full.
     void lineDone() {
@@ -68,8 +83,12 @@ public:
     void flush();
 
 private:
+    void append(QStringView text);
+
     static constexpr qsizetype kChunk = 64 * 1024;
-    QString buffer_;
+    const bool terminal_;
+    QStringEncoder utf8_;
+    QByteArray buffer_;
 };
 
 } // namespace console::terminal
