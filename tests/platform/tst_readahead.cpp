@@ -1,4 +1,5 @@
 #include "platform/core/FileSystem.h"
+#include "platform/core/Paths.h"
 #include "platform/core/ReadAhead.h"
 #include "tests/support/TestFiles.h"
 
@@ -7,6 +8,8 @@
 #include <QtTest>
 
 namespace fs = platform::fs;
+using platform::kSep;
+using testsupport::native;
 using Limits = fs::ReadAhead::Limits;
 
 // The read-ahead pool on its own: what it lists and looks at, and that it
@@ -16,7 +19,7 @@ class TestReadAhead : public QObject {
 
 private:
     QTemporaryDir tmp;
-    QString sim; // holds Gauges/ and Many/
+    QString sim; // holds Gauges/ and Many/; native, with its trailing separator
 
 private Q_SLOTS:
     void initTestCase();
@@ -27,19 +30,22 @@ private Q_SLOTS:
     void failuresAreCountedNeverThrown_data();
     void failuresAreCountedNeverThrown();
     void stopEndsEveryWorker();
+#ifndef _WIN32 // a lookup in memory takes Wine longer than Windows' mark of a disk read
     void leavesFoldersInMemoryAlone();
+#endif
     void switchedOffStartsNoWorker();
 };
 
 // Gauges holds two gauges among other entries; Many holds 600 gauges.
 void TestReadAhead::initTestCase() {
     QVERIFY(tmp.isValid());
-    sim = tmp.path() + QStringLiteral("/Sim/");
-    const QString gauges = sim + QStringLiteral("Gauges/");
+    sim = native(tmp.path()) + kSep + QStringLiteral("Sim") + kSep;
+    const QString gauges = sim + QStringLiteral("Gauges") + kSep;
     QVERIFY(testsupport::writeFile(gauges + QStringLiteral("a.gau"), "a"));
     QVERIFY(testsupport::writeFile(gauges + QStringLiteral("B.GAU"), "b"));
     QVERIFY(testsupport::writeFile(gauges + QStringLiteral("notes.txt"), "n"));
     QVERIFY(testsupport::writeFile(gauges + QStringLiteral(".hidden.gau"), "h"));
+    QVERIFY(testsupport::hide(gauges + QStringLiteral(".hidden.gau")));
     QVERIFY(QDir().mkpath(gauges + QStringLiteral("folder.gau")));
     for (int i = 0; i < 600; ++i)
         QVERIFY(testsupport::writeFile(sim + QStringLiteral("Many/%1.gau").arg(i), "g"));
@@ -66,7 +72,7 @@ void TestReadAhead::warmsTheGaugeFolders() {
     QFETCH(QString, name);
     QFETCH(QString, suffix);
     fs::ReadAhead ahead(Limits{.workers = 4});
-    ahead.warmFolders(tmp.path() + QLatin1Char('/') + parent, name, suffix);
+    ahead.warmFolders(native(tmp.path() + QLatin1Char('/') + parent), name, suffix);
     fs::ReadAhead::waitUntilIdleForTesting();
     const fs::ReadAhead::Counts c = ahead.counts();
     QCOMPARE(c.folders, 1);
@@ -81,10 +87,10 @@ void TestReadAhead::failuresAreCountedNeverThrown_data() {
     QTest::newRow("every operation") << 1 << sim << QStringLiteral("GAUGES");
     QTest::newRow("every other operation") << 2 << sim << QStringLiteral("GAUGES");
     QTest::newRow("no such parent")
-        << 0 << tmp.path() + QStringLiteral("/Nowhere/") << QStringLiteral("GAUGES");
+        << 0 << native(tmp.path() + QStringLiteral("/Nowhere/")) << QStringLiteral("GAUGES");
     QTest::newRow("no such folder") << 0 << sim << QStringLiteral("PANELS");
     QTest::newRow("a file of that name")
-        << 0 << sim + QStringLiteral("Gauges/") << QStringLiteral("a.gau");
+        << 0 << sim + QStringLiteral("Gauges") + kSep << QStringLiteral("a.gau");
 }
 
 void TestReadAhead::failuresAreCountedNeverThrown() {
@@ -117,6 +123,7 @@ void TestReadAhead::stopEndsEveryWorker() {
     QCOMPARE(ahead.counts().entries, entries);
 }
 
+#ifndef _WIN32
 // The gauges were just written, so they are in memory: the workers would only
 // take the processors from the scan, and soon leave the rest of them alone.
 void TestReadAhead::leavesFoldersInMemoryAlone() {
@@ -125,6 +132,7 @@ void TestReadAhead::leavesFoldersInMemoryAlone() {
     fs::ReadAhead::waitUntilIdleForTesting();
     QVERIFY2(ahead.counts().entries < 300, qPrintable(QString::number(ahead.counts().entries)));
 }
+#endif
 
 void TestReadAhead::switchedOffStartsNoWorker() {
     fs::ReadAhead::setEnabled(false);
