@@ -574,6 +574,18 @@ void MainWindowTest::hiddenListTakesItsFillAtOnce() {
     form.addListItem(QStringLiteral("DELTA")); // shown: at once
     QCOMPARE(inserted.count(), 3);
     QCOMPARE(model->rowCount(), 4);
+
+    // A click on a row's check box marks it, as a user's click always did.
+    GaugeList* list = form.GauList;
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.rect = list->visualRect(model->index(2, 0));
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect checkBox =
+        list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, checkBox.center());
+    QVERIFY(list->isChecked(2));
+    QCOMPARE(checks, (QList<int>{1, 2}));
 }
 
 void MainWindowTest::throttledLabelsShowTheLastText() {
