@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 namespace console {
@@ -196,7 +197,17 @@ void runCommandAndExit(const QCommandLineParser& parser, const QString& command)
     // Every lookup of the command may use what earlier lookups listed. The
     // cache lives until the process ends.
     [[maybe_unused]] auto* cache = new fs::RunCache;
-    const int code = reported([&] { return runChecked(parser, command); });
+    int code = reported([&] { return runChecked(parser, command); });
+    // A listing cut short on a full disk is no success: a script must not
+    // take the part that was written for the whole.
+    if (const int error = terminal::outputError()) {
+        terminal::writeErr(
+            QStringLiteral("brimstow: Error %1: Cannot write to standard output: %2\n")
+                .arg(error)
+                .arg(QString::fromLocal8Bit(std::strerror(error))));
+        if (code == kDone)
+            code = kFailed;
+    }
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(code);

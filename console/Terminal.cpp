@@ -3,17 +3,26 @@
 #include "platform/core/Process.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
 namespace console::terminal {
 namespace {
 
+int g_outputError = 0;
+
+void writeBytes(std::FILE* stream, QByteArrayView bytes) {
+    errno = 0;
+    const bool whole =
+        std::fwrite(bytes.data(), 1, size_t(bytes.size()), stream) == size_t(bytes.size());
+    if ((std::fflush(stream) != 0 || !whole) && stream == stdout && g_outputError == 0)
+        g_outputError = errno != 0 ? errno : EIO;
+}
+
 // Paths go out in their bytes on disk, so a script can use them.
 void write(std::FILE* stream, const QString& text) {
-    const QByteArray bytes = platform::process::streamBytes(text);
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
+    writeBytes(stream, platform::process::streamBytes(text));
 }
 
 bool stdoutIsTerminal() {
@@ -92,9 +101,12 @@ void Output::append(QStringView text) {
 void Output::flush() {
     if (buffer_.isEmpty())
         return;
-    std::fwrite(buffer_.constData(), 1, size_t(buffer_.size()), stdout);
-    std::fflush(stdout);
+    writeBytes(stdout, buffer_);
     buffer_.resize(0);
+}
+
+int outputError() {
+    return g_outputError;
 }
 
 void writeErr(const QString& text) {

@@ -29,6 +29,9 @@ QString printable(const QString& text);
 // file it goes as it is, so --json and scripts get every byte.
 void writeOut(const QString& text);
 void writeErr(const QString& text);
+// The system's error number of the first write to standard output that did
+// not go through whole (a full disk, a pipe closed early), or 0.
+int outputError();
 // The progress line: `control` (eraseLine's) reaches the terminal as it is,
 // `text` as printable() shows it, tab and line feed included.
 void writeProgress(const QString& control, const QString& text);

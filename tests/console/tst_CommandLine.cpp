@@ -2,6 +2,9 @@
 
 #include "platform/core/ErrorNumbers.h"
 
+#include <cerrno>
+#include <cstring>
+
 using namespace cltest;
 using platform::kSep;
 using testsupport::copyName;
@@ -32,6 +35,10 @@ private Q_SLOTS:
     void jsonTellsNamesOfOtherBytesApart();
 #endif
     void longListingsComeWhole();
+#ifndef _WIN32 // /dev/full
+    void listingOnAFullDiskIsAnError_data();
+    void listingOnAFullDiskIsAnError();
+#endif
     void restoreListsAndPutsBack();
     void restoreAsksOnATerminal();
     void controlCharactersInNamesOnATerminal_data();
@@ -434,6 +441,33 @@ void CommandLineTest::longListingsComeWhole() {
     }
     QCOMPARE(rawSeen, raw);
 }
+
+#ifndef _WIN32
+void CommandLineTest::listingOnAFullDiskIsAnError_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("scan") << QStringList{"scan"};
+    QTest::newRow("scan --json") << QStringList{"scan", "--json"};
+    QTest::newRow("find") << QStringList{"find"};
+}
+
+// A listing that cannot be written whole fails with the system's reason, so
+// that a script does not take the part written for the whole.
+void CommandLineTest::listingOnAFullDiskIsAnError() {
+    QFETCH(QStringList, arguments);
+    SimFixture sim;
+    workedExample(sim);
+    QProcess process;
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    process.start(QStringLiteral(BRIMSTOW_EXE), arguments + where(sim));
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(process.readAllStandardError(),
+             QByteArray("brimstow: Error ") + QByteArray::number(ENOSPC) +
+                 ": Cannot write to standard output: " + std::strerror(ENOSPC) + "\n");
+}
+#endif
 
 // restore --list shows every copy with its state; names or --all put back
 // what can go back, with --yes where no terminal can answer.
