@@ -39,17 +39,15 @@ QList<GaugeInventory::Listed> listGauges(const QString& folder, const detail::Na
     return listed;
 }
 
-// Slots first..first + n - 1 of names and files in the inventory's order:
-// ascending by name; twins by their file's own name, then by their GAUGES
-// folder in listing order (the order they were found in, which a stable sort
-// keeps). The slots' places, relative to `first`.
-QList<int> sortedOrder(const QStringList& names, const QStringList& files, int first, int n) {
+// Slots first..first + n - 1 of names, with fileName(i) the name of slot i's
+// file, in the inventory's order: ascending by name; twins by their file's
+// own name, then by their GAUGES folder in listing order (the order they were
+// found in, which a stable sort keeps). The slots' places, relative to
+// `first`.
+template <typename FileName>
+QList<int> sortedOrder(const QStringList& names, const FileName& fileName, int first, int n) {
     QList<int> order(n);
     std::iota(order.begin(), order.end(), first);
-    const auto fileName = [&](int i) {
-        const QString& path = files[i];
-        return QStringView(path).mid(path.lastIndexOf(platform::kSep) + 1);
-    };
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         if (const int c = QString::compare(names[a], names[b], Qt::CaseSensitive))
             return c < 0;
@@ -105,7 +103,7 @@ GaugeInventory TakeInventory(const QString& simulatorPath, const QStringList& fo
     NameSet excludedSet;
     for (const QString& name : excluded)
         excludedSet.insert(name);
-    QStringList names(1), files(1);
+    QStringList names(1);
     for (const QString& folder : folders) {
         if (stop.load(std::memory_order_relaxed))
             return inventory;
@@ -120,30 +118,36 @@ GaugeInventory TakeInventory(const QString& simulatorPath, const QStringList& fo
                 continue;
             inventory.kept.append({int(inventory.listed.size() - 1), int(e)});
             names.append(listed[e].gauge);
-            files.append(folder + listed[e].name);
         }
     }
     const int n = int(inventory.kept.size());
+    const auto listedAt = [&](int i) -> const GaugeInventory::Listed& {
+        const auto [f, e] = inventory.kept[i];
+        return inventory.listed[f][e];
+    };
+    const auto fileName = [&](int i) { return QStringView(listedAt(i - 1).name); };
     if (n >= 2)
-        inventory.order = sortedOrder(names, files, 1, n);
+        inventory.order = sortedOrder(names, fileName, 1, n);
     else
         inventory.order = QList<int>(n, 0);
     if (!measure) {
         inventory.complete = true;
         return inventory;
     }
-    // The cache lists each GAUGES folder once for all its gauges, for this
-    // thread.
-    fs::RunCache cache;
+    // Each gauge by its path on disk, as its folder's listing spelt it: not
+    // looked up again. What cannot be measured so is left to the marking,
+    // which measures it again, failing then as it would have.
+    QStringList onDisk;
+    for (const QString& folder : folders)
+        onDisk.append(fs::resolvePath(platform::withoutTrailingSep(folder)));
     inventory.bytes = QList<qint64>(n, -1);
     for (int k = 0; k < n; ++k) {
         if (stop.load(std::memory_order_relaxed))
             return inventory;
-        try {
-            inventory.bytes[k] = gaugeFileLengthOf(files[1 + inventory.order[k]]);
-        } catch (const platform::Error&) {
-            // Left to the marking, which measures it again.
-        }
+        const int i = inventory.order[k];
+        const QString& folder = onDisk[inventory.kept[i].first];
+        if (!folder.isEmpty())
+            inventory.bytes[k] = fs::fileLengthOnDisk(folder + platform::kSep + listedAt(i).name);
     }
     inventory.complete = true;
     return inventory;
@@ -207,7 +211,11 @@ void LoadInstalledGauges(GauWindow& window, const QString& simulatorPath) {
             detail::measuredAhead.bytes = ahead->bytes;
         }
     } else if (nGau >= 2) {
-        putInOrder(sortedOrder(cGau, cGauFile, 1, nGau), 1);
+        const auto fileName = [](int i) {
+            const QString& path = cGauFile[i];
+            return QStringView(path).mid(path.lastIndexOf(platform::kSep) + 1);
+        };
+        putInOrder(sortedOrder(cGau, fileName, 1, nGau), 1);
     }
 }
 

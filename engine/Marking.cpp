@@ -4,7 +4,7 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
 
-#include <algorithm>
+#include <QSet>
 
 namespace GauModule {
 
@@ -30,22 +30,16 @@ qint64 measuredAhead(int i) {
 } // namespace
 
 int MarkUnusedGauges(GauWindow& window, const QString& simulatorPath) {
-    // The known names: the exclusion list, then the used names, sorted
-    // together. The search with an early stop on this sorted list finds a
-    // name exactly when the list holds it, which a binary search tells in
-    // log n steps.
+    // The known names: the exclusion list's and the used ones. The search
+    // with an early stop on their sorted list finds a name exactly when the
+    // list holds it, which is what a set tells.
     const int nExcluded = detail::filledSlots(cSysGau, nSysGau);
-    const int k = int(colGauUsed.size());
-    QStringList known;
-    known.reserve(1 + nExcluded + k);
-    known.append(QString());
+    QSet<QString> known;
+    known.reserve(nExcluded + colGauUsed.size());
     for (int i = 1; i <= nExcluded; ++i)
-        known.append(cSysGau[i]);
-    known.append(colGauUsed);
-    const int nKnown = nExcluded + k;
-    SortStrings(known, false, 1, nKnown);
-    const auto knownBegin = known.cbegin() + 1;
-    const auto knownEnd = knownBegin + nKnown;
+        known.insert(cSysGau[i]);
+    for (const QString& name : colGauUsed)
+        known.insert(name);
 
     // Every unused gauge is measured by its own file, as the inventory listed
     // it: the cache lists GAUGES once instead of once per gauge.
@@ -70,11 +64,7 @@ int MarkUnusedGauges(GauWindow& window, const QString& simulatorPath) {
             window.setMsgBottom(progressText(i, n, percentage));
         }
 
-        const bool isKnown =
-            std::binary_search(knownBegin, knownEnd, name, [](const QString& a, const QString& b) {
-                return CompareForSort(a, b, false);
-            });
-        if (!isKnown) {
+        if (!known.contains(name)) {
             const qint64 ahead = measuredAhead(i);
             const qint64 bytes = ahead >= 0 ? ahead : detail::gaugeFileLength(i, simulatorPath);
             detail::measuredBytes[i] = bytes;

@@ -83,7 +83,7 @@ void applyPanelNames(ScanRun& run, const QString& panelPath, const PanelNames& f
     // recorded name. Each name comes once per panel file.
     int panel = -1;
     for (qsizetype i = 0; i < found.size(); ++i) {
-        const detail::NameIds::Entry& name = *found.names[size_t(i)];
+        const PanelNames::Name& name = found.names[size_t(i)];
         const size_t id = size_t(name.id);
         if (id >= run.positions.size())
             run.positions.resize(std::max(id + 1, run.positions.size() * 2), -2);
@@ -91,14 +91,15 @@ void applyPanelNames(ScanRun& run, const QString& panelPath, const PanelNames& f
         // A name is looked up by its text once per scan: the first time it
         // is met, among the names recorded before the scan.
         if (k == -2)
-            k = run.used.find(name.name, name.hash);
+            k = run.used.find(name.entry->name(), name.entry->hash);
         if (k < 0) {
+            const QString recorded = name.entry->name().toString();
             k = int(colGauUsed.size());
-            run.used.insert(name.name, name.hash, k);
-            colGauUsed.append(name.name);
+            run.used.insert(recorded, name.entry->hash, k);
+            colGauUsed.append(recorded);
             colGauPanel.append(panelPath);
             if (found.isCut(i))
-                detail::cutNames.insert(name.name);
+                detail::cutNames.insert(recorded);
         }
         if (panel < 0) {
             panel = int(colPanelFiles.size());

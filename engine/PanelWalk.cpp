@@ -9,6 +9,8 @@
 #include <QThread>
 #include <algorithm>
 #include <functional>
+#include <new>
+#include <type_traits>
 
 namespace GauModule::detail {
 
@@ -97,9 +99,27 @@ const NameIds::Entry* NameIds::findIn(const Table& table, QStringView name, size
         const Entry* e = slot.entry.load(std::memory_order_acquire);
         if (!e)
             return nullptr;
-        if (slot.hash.load(std::memory_order_relaxed) == hash && QStringView(e->name) == name)
+        if (slot.hash.load(std::memory_order_relaxed) == hash && e->name() == name)
             return e;
     }
+}
+
+NameIds::Entry& NameIds::make(Shard& shard, QStringView name) {
+    static_assert(std::is_trivially_destructible_v<Entry> && alignof(Entry) <= 8);
+    constexpr size_t kBlock = 8192;
+    const size_t bytes = (sizeof(Entry) + sizeof(char16_t) * size_t(name.size()) + 7) & ~size_t(7);
+    if (bytes > shard.left) {
+        const size_t size = std::max(bytes, kBlock);
+        shard.blocks.emplace_back(new char[size]);
+        shard.free = shard.blocks.back().get();
+        shard.left = size;
+    }
+    Entry* e = new (shard.free) Entry;
+    e->size = name.size();
+    std::copy(name.utf16(), name.utf16() + name.size(), reinterpret_cast<char16_t*>(e + 1));
+    shard.free += bytes;
+    shard.left -= bytes;
+    return *e;
 }
 
 const NameIds::Entry& NameIds::entryOf(QStringView name, size_t hash) {
@@ -118,19 +138,19 @@ const NameIds::Entry& NameIds::entryOf(QStringView name, size_t hash) {
     }
     if (!t || (t->used + 1) * 2 > t->mask + 1) {
         auto bigger = std::make_unique<Table>(t ? 2 * (t->mask + 1) : kFirstTableSize);
-        for (const Entry& e : shard.entries)
-            bigger->put(e);
+        for (const Entry* e : shard.entries)
+            bigger->put(*e);
         t = bigger.get();
         shard.tables.push_back(std::move(bigger));
         shard.table.store(t, std::memory_order_release);
     }
-    Entry& e = shard.entries.emplace_back();
-    e.name = name.toString();
+    Entry& e = make(shard, name);
     e.hash = hash;
     e.id = next_.fetch_add(1, std::memory_order_relaxed);
     // Membership alone: a walk over the sorted list until the first equal
     // name gives the same answer.
-    e.excluded = excluded_ && excluded_->contains(e.name);
+    e.excluded = excluded_ && excluded_->contains(name.toString());
+    shard.entries.push_back(&e);
     t->put(e);
     return e;
 }
@@ -192,7 +212,7 @@ PanelNames ReadPanelNames(const QString& panelPath, const WalkRules& rules, Name
                     return;
                 if (parser.cut() && name.size() == whole)
                     out.cut.push_back(out.size());
-                out.names.push_back(&entry);
+                out.names.push_back({entry.id, &entry});
             });
         }
     } catch (...) {

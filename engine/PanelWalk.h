@@ -12,7 +12,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -39,13 +38,17 @@ namespace GauModule::detail {
 // to aircraft. Thread-safe.
 class NameIds {
 public:
-    // A numbered name, there as long as the table. `excluded`: the names to
-    // leave out (the exclusion list's) hold it.
+    // A numbered name, there as long as the table, its characters right
+    // after it: a search that finds it reads one place in memory, not two.
+    // `excluded`: the names to leave out (the exclusion list's) hold it.
     struct Entry {
-        QString name;
-        size_t hash = 0; // nameHash(name)
+        size_t hash = 0; // nameHash(name())
+        qsizetype size = 0;
         int id = 0;
         bool excluded = false;
+        QStringView name() const {
+            return QStringView(reinterpret_cast<const char16_t*>(this + 1), size);
+        }
     };
     // `excluded`, when given, must stay as it is while the table lives.
     explicit NameIds(const NameSet* excluded = nullptr);
@@ -66,9 +69,14 @@ private:
         std::atomic<Table*> table{nullptr};
         std::mutex mutex;                           // taken to add a name
         std::vector<std::unique_ptr<Table>> tables; // the current one last
-        std::deque<Entry> entries;
+        std::vector<const Entry*> entries;
+        // Where entries are made, block after block.
+        std::vector<std::unique_ptr<char[]>> blocks;
+        char* free = nullptr;
+        size_t left = 0;
     };
     static const Entry* findIn(const Table& table, QStringView name, size_t hash);
+    static Entry& make(Shard& shard, QStringView name);
     std::array<Shard, kShards> shards_;
     std::atomic<int> next_{0};
     const NameSet* excluded_;
@@ -79,7 +87,11 @@ private:
 // parser kept it cut. A file that could not be read to its end holds the names
 // before the failure and the failure.
 struct PanelNames {
-    std::vector<const NameIds::Entry*> names;
+    struct Name {
+        int id;                      // its number, all the scanner needs of a name it knows
+        const NameIds::Entry* entry; // its text and hash, for one it does not know yet
+    };
+    std::vector<Name> names;
     std::vector<qsizetype> cut; // the places in `names` of the names kept cut
     std::exception_ptr failure;
 

@@ -74,6 +74,13 @@ qint64 fileLength(const QString& path) {
     return info.size;
 }
 
+qint64 fileLengthOnDisk(const QString& pathOnDisk) {
+    os::Info info;
+    if (os::info(pathOnDisk, info) != 0)
+        return -1;
+    return info.size;
+}
+
 QDateTime lastModified(const QString& path) {
     const QString resolved = resolve(path);
     FileIdentity id;

@@ -145,6 +145,9 @@ void setAttributes(const QString& path, int attributes);
 
 // Length in bytes of an existing file. Throws when it is missing.
 qint64 fileLength(const QString& path);
+// The same for a path in its spelling on disk (as listings return names), not
+// looked up again; -1 when it cannot be examined.
+qint64 fileLengthOnDisk(const QString& pathOnDisk);
 
 // When the file at `path` was last written; invalid when the system cannot
 // tell (it is missing). Any name, also one that Qt's file classes cannot
