@@ -4,7 +4,6 @@
 
 #include "platform/core/NameRules.h"
 #include "platform/core/Paths.h"
-#include "platform/core/Threads.h"
 
 #include <QThread>
 #include <algorithm>
@@ -351,9 +350,6 @@ void PanelWalk::work() {
     struct Ended {
         ~Ended() { --g_liveWorkers; }
     } ended;
-    // What the user waits for is the scanner; on a busy computer the workers
-    // give way to it.
-    platform::lowerThisThreadsPriority();
     NameReader reader;
     std::vector<WalkNodePtr> trash;
     std::unique_lock lock(mutex_);
