@@ -30,6 +30,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Process.h"
 #include "platform/core/ReadAhead.h"
 #include "platform/core/TestHooks.h"
 #include "platform/gui/Dialogs.h"
@@ -489,6 +490,10 @@ int main(int argc, char** argv) {
                 f.run();
                 if (round >= o.warmup)
                     f.ms.push_back(double(t.nsecsElapsed()) / 1e6);
+                // As the window does after each command (a Scan through the
+                // window does it within its time): the peak is then one
+                // run's, not what the runs before it left in the allocator.
+                platform::process::returnFreedMemory();
                 // The answer is checked after every run, outside the timing.
                 QString extra;
                 if (round == 0 && !f.verify(extra))

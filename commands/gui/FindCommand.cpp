@@ -5,6 +5,7 @@
 #include "app/MainForm.h"
 #include "missingForm.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Process.h"
 #include "platform/gui/Dialogs.h"
 
 namespace commands {
@@ -22,8 +23,11 @@ void Find(MainForm& form) {
         missing = findMissing(form, form.cPathFS2002, [&form] { form.repaintAll(); });
     } catch (...) {
         resetAfterFailedRun(form);
+        platform::process::returnFreedMemory();
         throw;
     }
+    // The window lives on for the next Find: what this one freed goes back.
+    platform::process::returnFreedMemory();
     if (missing == 0) {
         platform::ui::showMessage(&form, {.text = QStringLiteral("There aren't missing gauges"),
                                           .title = QStringLiteral("Brimstow"),

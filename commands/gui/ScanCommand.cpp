@@ -6,6 +6,7 @@
 #include "app/MainForm.h"
 #include "engine/GauModule.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Process.h"
 #include "platform/gui/Dialogs.h"
 
 namespace commands {
@@ -42,8 +43,11 @@ void Scan(MainForm& form) {
         form.nGauToClean = scanInstallation(form, form.cPathFS2002, [&form] { form.repaintAll(); });
     } catch (...) {
         resetAfterFailedRun(form);
+        platform::process::returnFreedMemory();
         throw;
     }
+    // The window lives on for the next Scan: what this one freed goes back.
+    platform::process::returnFreedMemory();
     if (form.nGauToClean == 0) {
         platform::ui::showMessage(
             &form, {.text = QStringLiteral("There aren't gauges to remove...") + QChar(13) +

@@ -40,4 +40,12 @@ int stderrColumns(int fallback);
 // code page the console is set to.
 QByteArray streamBytes(const QString& text);
 
+// Gives the system back the memory that freed blocks leave in the
+// allocator's pools. On Linux a Scan's worker threads each fill a pool of
+// their own and the C library keeps what they freed: without this, each Scan
+// in a window left open would leave the process some megabytes bigger. It
+// takes some milliseconds, so it is for the end of a command, not for its
+// middle.
+void returnFreedMemory();
+
 } // namespace platform::process

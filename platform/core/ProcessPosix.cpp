@@ -3,6 +3,9 @@
 #include "FileSystem.h"
 
 #include <sys/ioctl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 namespace platform::process {
@@ -45,6 +48,12 @@ int stderrColumns(int fallback) {
 
 QByteArray streamBytes(const QString& text) {
     return fs::toNative(text);
+}
+
+void returnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 } // namespace platform::process

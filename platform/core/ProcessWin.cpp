@@ -50,4 +50,9 @@ QByteArray streamBytes(const QString& text) {
     return text.toUtf8();
 }
 
+void returnFreedMemory() {
+    // One heap serves every thread there, and it gives large free ranges
+    // back to the system by itself.
+}
+
 } // namespace platform::process
