@@ -163,13 +163,20 @@ void scanFolder(GauWindow& window, ScanRun& run, PanelWalk& walk, const WalkNode
     // The workers read the files of the pattern the scan began with; should
     // the box have changed since, the files are read here.
     const QString pattern = panelPattern(window);
-    const bool readAhead = pattern == walk.rules().panelPattern;
+    const bool readAhead = pattern == walk.rules().panelPattern && folder.children;
     std::size_t next = 0;
-    fs::Listing panels = all.filtered(pattern, fs::maskFiles);
-    for (QString name = panels.next(); !name.isEmpty(); name = panels.next()) {
+    // The files of the walk's own pattern were picked out with the listing.
+    std::optional<fs::Listing> picked;
+    if (!readAhead)
+        picked.emplace(all.filtered(pattern, fs::maskFiles));
+    const fs::Listing& panels = readAhead ? *folder.children->panelFiles : *picked;
+    for (qsizetype j = 0; j < panels.names().size(); ++j) {
+        const QString& name = panels.names()[j];
         if (window.yield())
             throw Stopped{};
-        if (!detail::isPassedOverFile(fs::nameKey(name))) {
+        const bool passedOver = readAhead ? bool(folder.children->passedOver[size_t(j)])
+                                          : detail::isPassedOverFile(fs::nameKey(name));
+        if (!passedOver) {
             const QString panelPath = cFolder + detail::entryName(name);
             if (readAhead && next < folder.panels.size()) {
                 WalkNodePtr file = std::move(folder.panels[next++]);

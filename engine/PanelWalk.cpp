@@ -271,7 +271,8 @@ bool PanelWalk::isDroppedLocked(const WalkNode& node) const {
     return false;
 }
 
-PanelWalk::Result PanelWalk::compute(const WalkNode& node, NameReader& reader) {
+PanelWalk::Result PanelWalk::compute(const WalkNodePtr& nodePtr, NameReader& reader) {
+    const WalkNode& node = *nodePtr;
     Result r;
     r.disk = node.disk;
     if (node.isFolder) {
@@ -289,6 +290,8 @@ PanelWalk::Result PanelWalk::compute(const WalkNode& node, NameReader& reader) {
             r.listing.emplace(fs::Listing::ofFolderOnDisk(node.disk, fs::maskFilesAndFolders));
         }
         r.weight = weightOf(*r.listing);
+        if (r.listing->error() == 0)
+            r.children = childrenOf(nodePtr, r.disk, *r.listing);
     } else {
         r.names = ReadPanelNames(node.path, rules_, ids_, reader, node.disk, &stop_);
         r.weight = weightOf(r.names);
@@ -300,24 +303,24 @@ void PanelWalk::publish(WalkNode& node, Result&& r) {
     node.disk = std::move(r.disk);
     node.identity = std::move(r.identity);
     node.listing = std::move(r.listing);
+    node.children = std::move(r.children);
     node.names = std::move(r.names);
     node.weight = r.weight;
 }
 
-void PanelWalk::expandLocked(const WalkNodePtr& node) {
-    if (node->expanded || !node->listing || node->listing->error() != 0)
-        return;
-    node->expanded = true;
-    const fs::Listing& all = *node->listing;
+WalkNode::Children PanelWalk::childrenOf(const WalkNodePtr& node, const QString& disk,
+                                         const fs::Listing& all) const {
+    WalkNode::Children out;
     quint32 place = 0;
     const auto child = [&](bool isFolder, const QString& name) {
         auto c = std::make_shared<WalkNode>();
         c->isFolder = isFolder;
+        c->key.reserve(node->key.size() + 1);
         c->key = node->key;
         c->key.push_back(place++);
         c->path = node->path + entryName(name);
-        if (!node->disk.isEmpty())
-            c->disk = node->disk + name;
+        if (!disk.isEmpty())
+            c->disk = disk + name;
         if (isFolder) {
             c->path += platform::kSep;
             if (!c->disk.isEmpty())
@@ -329,12 +332,26 @@ void PanelWalk::expandLocked(const WalkNodePtr& node) {
     for (qsizetype i = 0; i < all.names().size(); ++i) {
         const QString& name = all.names().at(i);
         if (all.isFolder(i) && !isPassedOverFolder(fs::nameKey(name)))
-            node->subfolders.push_back(child(true, name));
+            out.subfolders.push_back(child(true, name));
     }
-    const fs::Listing panels = all.filtered(rules_.panelPattern, fs::maskFiles);
-    for (const QString& name : panels.names())
-        if (!isPassedOverFile(fs::nameKey(name)))
-            node->panels.push_back(child(false, name));
+    out.panelFiles.emplace(all.filtered(rules_.panelPattern, fs::maskFiles));
+    for (const QString& name : out.panelFiles->names()) {
+        const bool passedOver = isPassedOverFile(fs::nameKey(name));
+        out.passedOver.push_back(passedOver);
+        if (!passedOver)
+            out.panels.push_back(child(false, name));
+    }
+    return out;
+}
+
+void PanelWalk::expandLocked(const WalkNodePtr& node) {
+    if (node->expanded || !node->listing || node->listing->error() != 0)
+        return;
+    node->expanded = true;
+    if (!node->children)
+        node->children = childrenOf(node, node->disk, *node->listing);
+    node->subfolders = std::move(node->children->subfolders);
+    node->panels = std::move(node->children->panels);
     for (const WalkNodePtr& c : node->subfolders)
         pushLocked(c);
     for (const WalkNodePtr& c : node->panels)
@@ -381,7 +398,7 @@ void PanelWalk::work() {
         }
         lock.unlock();
         trash.clear();
-        Result result = compute(*node, reader);
+        Result result = compute(node, reader);
         lock.lock();
         // The scanner did it itself while this worker was held up.
         if (node->state.load(std::memory_order_relaxed) == WalkNode::State::Done)
@@ -438,7 +455,7 @@ WalkNode& PanelWalk::take(const WalkNodePtr& node) {
         return node->state.load(std::memory_order_acquire) == WalkNode::State::Done;
     };
     if (claim(*node)) {
-        publish(*node, compute(*node, scannerReader_));
+        publish(*node, compute(node, scannerReader_));
         node->state.store(WalkNode::State::Done, std::memory_order_release);
     } else if (!done()) {
         std::unique_lock lock(mutex_);
@@ -448,7 +465,7 @@ WalkNode& PanelWalk::take(const WalkNodePtr& node) {
         // itself, and whichever finishes first is taken.
         if (!doneCv_.wait_for(lock, kTakeOver, done)) {
             lock.unlock();
-            Result result = compute(*node, scannerReader_);
+            Result result = compute(node, scannerReader_);
             lock.lock();
             if (!done()) {
                 publish(*node, std::move(result));
@@ -481,6 +498,10 @@ void PanelWalk::dropLocked(WalkNode& node) {
     for (const WalkNodePtr& c : node.panels)
         if (c)
             dropLocked(*c);
+    // Children keep their parent: let go of them, or neither is ever freed.
+    node.subfolders.clear();
+    node.panels.clear();
+    node.children.reset();
 }
 
 void PanelWalk::setSideTask(std::function<void(const std::atomic<bool>& stop)> task) {

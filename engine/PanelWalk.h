@@ -129,6 +129,16 @@ struct WalkNode {
     std::optional<platform::fs::Listing> listing;
     std::vector<std::shared_ptr<WalkNode>> subfolders;
     std::vector<std::shared_ptr<WalkNode>> panels;
+    // The same nodes made ready with the listing, outside the walk's lock,
+    // until the folder is expanded with them.
+    struct Children {
+        std::vector<std::shared_ptr<WalkNode>> subfolders, panels;
+        // The listing's files of the walk's panel pattern, and which of them
+        // the scanner passes over (aircraft.cfg and the like).
+        std::optional<platform::fs::Listing> panelFiles;
+        std::vector<bool> passedOver;
+    };
+    std::optional<Children> children;
 
     // A panel file.
     PanelNames names;
@@ -217,10 +227,14 @@ private:
     struct Result {
         QString disk, identity;
         std::optional<platform::fs::Listing> listing;
+        std::optional<WalkNode::Children> children;
         PanelNames names;
         qint64 weight = 0;
     };
-    Result compute(const WalkNode& node, NameReader& reader);
+    Result compute(const WalkNodePtr& node, NameReader& reader);
+    // The nodes of a listed folder's subfolders and panel files.
+    WalkNode::Children childrenOf(const WalkNodePtr& node, const QString& disk,
+                                  const platform::fs::Listing& all) const;
     static void publish(WalkNode& node, Result&& result);
     static constexpr std::chrono::microseconds kTakeOver{1000};
     // Under the lock: makes nodes of a listed folder's subfolders and panels.
