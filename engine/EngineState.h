@@ -62,9 +62,8 @@ inline size_t nameHash(QStringView name) {
 class NameIndex {
 public:
     void reserve(qsizetype n) { map_.reserve(size_t(n)); }
-    void insert(const QString& name, int position) { insert(name, nameHash(name), position); }
-    void insert(const QString& name, size_t hash, int position) {
-        map_.emplace(Key{name, hash}, position);
+    void insert(const QString& name, int position) {
+        map_.emplace(Key{name, nameHash(name)}, position);
     }
     // The position of `name`, or -1.
     int find(QStringView name) const { return find(name, nameHash(name)); }

@@ -20,7 +20,7 @@ using detail::WalkNodePtr;
 // What one top-level scan keeps beside the module lists.
 struct ScanRun {
     fs::RunCache cache;
-    detail::NameIndex used;   // the names of colGauUsed and their positions
+    detail::NameIndex used;   // the names colGauUsed held before the scan, and their positions
     detail::NameSet excluded; // slots 1..nSysGau of cSysGau
     QSet<QString> entered;    // identities of the folders entered so far
     // Per name number of the walk: its position in colGauUsed, -1 for a name
@@ -89,13 +89,13 @@ void applyPanelNames(ScanRun& run, const QString& panelPath, const PanelNames& f
             run.positions.resize(std::max(id + 1, run.positions.size() * 2), -2);
         int& k = run.positions[id];
         // A name is looked up by its text once per scan: the first time it
-        // is met, among the names recorded before the scan.
+        // is met, among the names recorded before the scan. One recorded
+        // since is known by its number, which is the name's alone.
         if (k == -2)
             k = run.used.find(name.entry->name(), name.entry->hash);
         if (k < 0) {
             const QString recorded = name.entry->name().toString();
             k = int(colGauUsed.size());
-            run.used.insert(recorded, name.entry->hash, k);
             colGauUsed.append(recorded);
             colGauPanel.append(panelPath);
             if (found.isCut(i))
