@@ -11,8 +11,10 @@
 #include "commands/core/CleanPlan.h"
 #include "commands/gui/Commands.h"
 #include "commands/gui/restoreForm.h"
+#include "platform/core/ErrorNumbers.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
+#include "platform/core/StopRequest.h"
 #include "platform/core/TestHooks.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Editor.h"
@@ -79,6 +81,24 @@ public:
 };
 
 #ifdef _WIN32
+// Set in initTestCase(): a console of the test's own, whose Ctrl+C reaches
+// this process alone.
+bool ownConsole = false;
+
+bool makeOwnConsole() {
+    // The test's own output stays where the test runner reads it.
+    const HANDLE streams[] = {GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE),
+                              GetStdHandle(STD_ERROR_HANDLE)};
+    FreeConsole();
+    if (!AllocConsole())
+        return false;
+    SetStdHandle(STD_INPUT_HANDLE, streams[0]);
+    SetStdHandle(STD_OUTPUT_HANDLE, streams[1]);
+    SetStdHandle(STD_ERROR_HANDLE, streams[2]);
+    // Ctrl+C may reach a process started with it turned off.
+    return SetConsoleCtrlHandler(nullptr, FALSE);
+}
+
 // `path` held open as another program may hold it, shared only as `share`
 // says (FILE_SHARE_READ: others may read, yet no one may write, rename or
 // delete it until this ends).
@@ -245,7 +265,7 @@ class Faults : public QObject {
     QString gaugeLine(const QString& kind, const QString& file, const QString& backupDir) const {
         return kind + u'\t' + gauges + platform::kSep + file + QStringLiteral("\t20000\t") +
                (backupDir.isEmpty() ? QStringLiteral("no backup")
-                                    : backupDir + platform::kSep + file);
+                                    : backupDir + platform::kSep + testsupport::copyName(file));
     }
 
     // Every file in the backup folder is a whole copy of a gauge (or was there
@@ -269,6 +289,9 @@ class Faults : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
+#ifdef _WIN32
+        ownConsole = makeOwnConsole();
+#endif
         platform::ui::setMessageHandler([this](const Message& m) {
             messages << m;
             if (m.buttons == platform::ui::Buttons::Choices)
@@ -310,7 +333,9 @@ private Q_SLOTS:
         onDialog = nullptr;
     }
 
-    void cleanup() { form.reset(); }
+    void cleanup() {
+        form.reset();
+    }
 
     void unreadablePanelIsShownAndScanEnds_data() {
         QTest::addColumn<QString>("how");
@@ -641,7 +666,7 @@ private Q_SLOTS:
             QCOMPARE(tree::readFile(report), QByteArray("OLD [report]\r\n"));
     }
 
-#ifndef _WIN32 // links, a tmpfs of our own and POSIX signals
+#ifndef _WIN32 // links and a tmpfs of our own
     // A link in the log's place would have Clean add its lines to whatever
     // file the link names (or create one where a dangling link points).
     void cleanLogThatIsALinkIsNeverWritten_data() {
@@ -718,27 +743,59 @@ private Q_SLOTS:
                                                QStringLiteral("Alpha.gau"), backup)}));
     }
 
-    // SIGINT or SIGTERM between a delete and its "deleted" line: that gauge
-    // is recorded, the next is left alone, and the log and the error say how
-    // far the Clean got. The signals do what they did before afterwards.
+#endif
+
+    // SIGINT or SIGTERM between a delete and its "deleted" line (on Windows
+    // the console's Ctrl+C or Ctrl+Break): that gauge is recorded, the next
+    // is left alone, and the log and the error say how far the Clean got. The
+    // signals do what they did before afterwards.
     void signalDuringTheDeletes_data() {
         QTest::addColumn<int>("signal");
+#ifdef _WIN32
+        // Ctrl+Break and a closed console take the same way. Windows raises a
+        // Ctrl+Break for the whole console too; Wine 8 refuses (error 6).
+        QTest::newRow("Ctrl+C") << int(CTRL_C_EVENT);
+#else
         QTest::newRow("SIGINT") << SIGINT;
         QTest::newRow("SIGTERM") << SIGTERM;
+#endif
     }
     void signalDuringTheDeletes() {
         QFETCH(int, signal);
+#ifdef _WIN32
+        QVERIFY2(ownConsole, "no console of the test's own to press Ctrl+C on");
+#else
         struct sigaction before {};
         QCOMPARE(::sigaction(signal, nullptr, &before), 0);
+#endif
         startProgram();
         scan();
-        commands::setAfterDeleteHookForTesting([signal](const commands::CleanItem& item) {
-            if (item.name == QLatin1String("BETA"))
-                std::raise(signal);
+        QString raised;
+        commands::setAfterDeleteHookForTesting([signal, &raised](const commands::CleanItem& item) {
+            if (item.name != QLatin1String("BETA"))
+                return;
+#ifdef _WIN32
+            // The console calls its handlers on a thread of its own: wait
+            // until the request has arrived.
+            if (!GenerateConsoleCtrlEvent(DWORD(signal), 0)) {
+                raised = QStringLiteral("not raised: error %1").arg(GetLastError());
+                return;
+            }
+            QElapsedTimer waited;
+            waited.start();
+            while (!platform::StopRequest::requested() && waited.elapsed() < 10000)
+                Sleep(10);
+            raised = platform::StopRequest::requested() ? QStringLiteral("arrived")
+                                                        : QStringLiteral("never arrived");
+#else
+            std::raise(signal);
+            raised = QStringLiteral("arrived");
+#endif
         });
         clean();
         commands::setAfterDeleteHookForTesting({});
-        expectErrorAndGoOn(EINTR);
+        QCOMPARE(raised, QStringLiteral("arrived"));
+        expectErrorAndGoOn(platform::errors::kStopped);
         QVERIFY2(errorShown().contains(QStringLiteral("2 of 3 gauges deleted")),
                  qPrintable(errorShown()));
         expectNothingLost(kUnused, backup);
@@ -753,10 +810,14 @@ private Q_SLOTS:
                       QStringLiteral("stopped\t") + sim + QStringLiteral("\t2\t3")}));
         // The signal asked the program to end: once the error is seen, it does.
         QVERIFY(!form->isVisible());
+#ifndef _WIN32
         struct sigaction now {};
         QCOMPARE(::sigaction(signal, nullptr, &now), 0);
         QVERIFY(now.sa_handler == before.sa_handler);
+#endif
     }
+
+#ifndef _WIN32 // POSIX signals, links and file times set through a link
 
     // A signal during the copies ends the backup pass after the copy in
     // hand: nothing deleted, no temporary left. Temporaries of a Clean that
