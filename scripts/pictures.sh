@@ -41,13 +41,15 @@ cp -r "$sample/prefix/drive_c/Program Files/Microsoft Games/FS2002" "$c/Program 
 cp -r "$sample/program" "$c/sample/"
 wine reg add 'HKLM\SOFTWARE\Microsoft\DirectPlay\Applications\Flight Simulator 2002' /v Path \
   /t REG_SZ /d 'C:\Program Files\Microsoft Games\FS2002\' /reg:32 /f >/dev/null
-# The main window after a Scan only. Under Wine 8 the picture program faults
-# once its picture is saved (not the program itself, which opens and closes
-# cleanly there: scripts/check-windows.sh); without a debugger to start, the
-# fault ends it at once.
+# The main window after a Scan only. Without a debugger to start, a fault
+# would end the picture program at once, not wait for one to be attached.
+status=0
 WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winedbg.exe=d" BRIMSTOW_WINE_SESSION= timeout 300 \
-  cmake/wine-run.sh build/windows/brimstow_pictures.exe 'C:\sample' 'C:\pictures' scan || true
-[[ -f $c/pictures/scan.png ]] || { echo "pictures: no Windows picture made" >&2; exit 1; }
+  cmake/wine-run.sh build/windows/brimstow_pictures.exe 'C:\sample' 'C:\pictures' scan || status=$?
+if [[ $status -ne 0 || ! -f $c/pictures/scan.png ]]; then
+  echo "pictures: no Windows picture made (status $status)" >&2
+  exit 1
+fi
 cp "$c/pictures/scan.png" docs/scan-windows.png
 kill "$xvfb"
 echo "docs/scan-windows.png written"
