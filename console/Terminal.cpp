@@ -14,8 +14,9 @@ int g_outputError = 0;
 
 void writeBytes(std::FILE* stream, QByteArrayView bytes) {
     errno = 0;
-    const bool whole =
-        std::fwrite(bytes.data(), 1, size_t(bytes.size()), stream) == size_t(bytes.size());
+    // An empty text has no bytes to point at, and fwrite may not be given none.
+    const bool whole = bytes.isEmpty() || std::fwrite(bytes.data(), 1, size_t(bytes.size()),
+                                                      stream) == size_t(bytes.size());
     if ((std::fflush(stream) != 0 || !whole) && stream == stdout && g_outputError == 0)
         g_outputError = errno != 0 ? errno : EIO;
 }
