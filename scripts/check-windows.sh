@@ -167,12 +167,15 @@ for mode in CurrentUser AllUsers; do
   [[ -f $dir/brimstow.exe && -f $dir/uninstall.exe && -f $menu ]] ||
     fail "/$mode: no brimstow.exe, uninstall.exe or Start-menu entry ($dir)"
   windir="$(winepath -w "$dir")"
-  version=$(run "$windir\\brimstow.exe" --version)
+  version=$(run "$windir\\brimstow.exe" --version) || fail "/$mode: --version ended with status $?: $(cat "$work/stderr")"
   [[ $version == "Brimstow "* ]] || fail "/$mode: --version said '$version'"
   # An installed copy keeps its files in the per-user data folder.
   data="$c/users/$user/AppData/Roaming/Brimstow"
   rm -f "$data/MISSINGGAUGES.TXT"
-  run "$windir\\brimstow.exe" find --write >/dev/null || fail "/$mode: find --write: $(cat "$work/stderr")"
+  status=0
+  run "$windir\\brimstow.exe" find --write >"$work/find" || status=$?
+  [[ $status == 0 ]] ||
+    fail "/$mode: find --write ended with status $status; it printed: $(cat "$work/find" "$work/stderr")"
   [[ -f $data/MISSINGGAUGES.TXT && ! -e $dir/MISSINGGAUGES.TXT ]] ||
     fail "/$mode: the installed copy did not write its report into $data"
   wine "$windir\\uninstall.exe" /S "/$mode"
