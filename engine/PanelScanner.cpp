@@ -125,11 +125,16 @@ void scanFolder(GauWindow& window, ScanRun& run, PanelWalk& walk, const WalkNode
     WalkNode& folder = walk.take(node);
     const QString& cFolder = folder.path;
     // A folder reached again through a link or junction is not entered a
-    // second time: it would otherwise be scanned without end.
+    // second time: it would otherwise be scanned without end. It counts as
+    // entered at once: one that cannot be listed ends the scan below.
     const QString& identity = folder.identity;
-    if (!identity.isEmpty() && run.entered.contains(identity)) {
-        walk.drop(node);
-        return;
+    if (!identity.isEmpty()) {
+        const qsizetype had = run.entered.size();
+        run.entered.insert(identity);
+        if (run.entered.size() == had) {
+            walk.drop(node);
+            return;
+        }
     }
 
     // The listing never holds the folder's own and parent entries, so an
@@ -147,8 +152,6 @@ void scanFolder(GauWindow& window, ScanRun& run, PanelWalk& walk, const WalkNode
         walk.drop(node);
         return;
     }
-    if (!identity.isEmpty())
-        run.entered.insert(identity);
 
     window.setMsg(QStringLiteral("Searching for panels...") + QChar(13) + folderShown(cFolder));
 

@@ -249,9 +249,26 @@ WalkNodePtr PanelWalk::addRoot(const QString& folder, int index) {
     auto node = std::make_shared<WalkNode>();
     node->key = {quint32(index)};
     node->path = folder;
-    std::lock_guard lock(mutex_);
-    pushLocked(node);
+    {
+        std::lock_guard lock(mutex_);
+        pushLocked(node);
+    }
+    wakeWorkers(1);
     return node;
+}
+
+quint64 PanelWalk::prefixOf(const std::vector<quint32>& key) {
+    // Four places of 16 bits, each one more than the place itself so that a
+    // shorter key comes first, as it does in the key's own order. A place too
+    // large for its bits is the largest value, which orders it rightly
+    // against any smaller place; two such keys are then told apart by the
+    // whole key.
+    quint64 prefix = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        const quint64 place = i < key.size() ? std::min<quint64>(key[i] + 1ULL, 0xFFFF) : 0;
+        prefix = (prefix << 16) | place;
+    }
+    return prefix;
 }
 
 void PanelWalk::pushLocked(const WalkNodePtr& node) {
@@ -259,9 +276,19 @@ void PanelWalk::pushLocked(const WalkNodePtr& node) {
     // node through its parent.
     if (threads_.empty())
         return;
-    heap_.push_back(node);
+    heap_.push_back({prefixOf(node->key), node});
     std::push_heap(heap_.begin(), heap_.end(), Later{});
-    workCv_.notify_one();
+}
+
+void PanelWalk::wakeWorkers(int count) {
+    if (threads_.empty())
+        return;
+    if (count >= int(threads_.size())) {
+        workCv_.notify_all();
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        workCv_.notify_one();
 }
 
 bool PanelWalk::isDroppedLocked(const WalkNode& node) const {
@@ -344,9 +371,9 @@ WalkNode::Children PanelWalk::childrenOf(const WalkNodePtr& node, const QString&
     return out;
 }
 
-void PanelWalk::expandLocked(const WalkNodePtr& node) {
+int PanelWalk::expandLocked(const WalkNodePtr& node) {
     if (node->expanded || !node->listing || node->listing->error() != 0)
-        return;
+        return 0;
     node->expanded = true;
     if (!node->children)
         node->children = childrenOf(node, node->disk, *node->listing);
@@ -356,6 +383,7 @@ void PanelWalk::expandLocked(const WalkNodePtr& node) {
         pushLocked(c);
     for (const WalkNodePtr& c : node->panels)
         pushLocked(c);
+    return int(node->subfolders.size() + node->panels.size());
 }
 
 int PanelWalk::liveWorkersForTesting() {
@@ -385,7 +413,7 @@ void PanelWalk::work() {
             continue;
         }
         std::pop_heap(heap_.begin(), heap_.end(), Later{});
-        WalkNodePtr node = std::move(heap_.back());
+        WalkNodePtr node = std::move(heap_.back().node);
         heap_.pop_back();
         trash.swap(garbage_);
         if (isDroppedLocked(*node) || !claim(*node)) {
@@ -399,6 +427,7 @@ void PanelWalk::work() {
         lock.unlock();
         trash.clear();
         Result result = compute(node, reader);
+        int queued = 0;
         lock.lock();
         // The scanner did it itself while this worker was held up.
         if (node->state.load(std::memory_order_relaxed) == WalkNode::State::Done)
@@ -416,15 +445,26 @@ void PanelWalk::work() {
         // enters is the scanner's to say; it expands the one it enters
         // itself when a worker took another.
         if (node->isFolder && node->listing->error() == 0 &&
-            (node->identity.isEmpty() || !claimed_.contains(node->identity))) {
-            if (!node->identity.isEmpty())
-                claimed_.insert(node->identity);
-            expandLocked(node);
-        }
+            (node->identity.isEmpty() || claimFolder(node->identity)))
+            queued = expandLocked(node);
         node->state.store(WalkNode::State::Done, std::memory_order_release);
         if (awaited_ == node.get())
             doneCv_.notify_one();
+        // This worker takes one of the nodes it queued itself; others are
+        // woken for the rest, outside the lock that they will take at once.
+        if (queued > 1) {
+            lock.unlock();
+            wakeWorkers(queued - 1);
+            lock.lock();
+        }
     }
+}
+
+bool PanelWalk::claimFolder(const QString& identity) {
+    // One search, not two: the set grows only by a name it did not hold.
+    const qsizetype had = claimed_.size();
+    claimed_.insert(identity);
+    return claimed_.size() != had;
 }
 
 bool PanelWalk::claim(WalkNode& node) {
@@ -477,10 +517,14 @@ WalkNode& PanelWalk::take(const WalkNodePtr& node) {
     if (node->held)
         release(*node);
     if (node->isFolder && node->listing->error() == 0 && !node->expanded) {
-        std::lock_guard lock(mutex_);
-        if (!node->identity.isEmpty())
-            claimed_.insert(node->identity);
-        expandLocked(node);
+        int queued = 0;
+        {
+            std::lock_guard lock(mutex_);
+            if (!node->identity.isEmpty())
+                claimed_.insert(node->identity);
+            queued = expandLocked(node);
+        }
+        wakeWorkers(queued);
     }
     return *node;
 }

@@ -211,17 +211,28 @@ public:
 
     // What the workers may hold that the scanner has not taken yet: so many
     // results and so many bytes. Beyond it they wait for the scanner.
-    static constexpr int kMostHeld = 128;
+    static constexpr int kMostHeld = 512;
     // Workers of every live walk, for tests.
     static int liveWorkersForTesting();
     static constexpr qint64 kMostHeldBytes = qint64(4) << 20;
 
 private:
+    // A queued node with the first places of its key packed into one
+    // number that orders as the key does: the queue's order is mostly
+    // decided without reaching into the nodes, which the queue's lock would
+    // otherwise be held for.
+    struct Queued {
+        quint64 prefix;
+        WalkNodePtr node;
+    };
     struct Later {
-        bool operator()(const WalkNodePtr& a, const WalkNodePtr& b) const {
-            return b->key < a->key;
+        bool operator()(const Queued& a, const Queued& b) const {
+            if (a.prefix != b.prefix)
+                return b.prefix < a.prefix;
+            return b.node->key < a.node->key;
         }
     };
+    static quint64 prefixOf(const std::vector<quint32>& key);
     void work();
     // What a node's work gives, kept apart until it is published.
     struct Result {
@@ -237,8 +248,11 @@ private:
                                   const platform::fs::Listing& all) const;
     static void publish(WalkNode& node, Result&& result);
     static constexpr std::chrono::microseconds kTakeOver{1000};
-    // Under the lock: makes nodes of a listed folder's subfolders and panels.
-    void expandLocked(const WalkNodePtr& node);
+    // Under the lock: makes nodes of a listed folder's subfolders and panels,
+    // and gives how many it queued, for as many workers to be woken once the
+    // lock is let go.
+    int expandLocked(const WalkNodePtr& node);
+    void wakeWorkers(int count);
     void dropLocked(WalkNode& node);
     bool isDroppedLocked(const WalkNode& node) const;
     void pushLocked(const WalkNodePtr& node);
@@ -246,6 +260,8 @@ private:
         return held_.load(std::memory_order_relaxed) < kMostHeld &&
                heldBytes_.load(std::memory_order_relaxed) < kMostHeldBytes;
     }
+    // Under the lock: true for the first of a folder's names to be expanded.
+    bool claimFolder(const QString& identity);
     // Queued to Running, for whichever thread gets there first.
     static bool claim(WalkNode& node);
     void release(WalkNode& node);
@@ -256,7 +272,7 @@ private:
     std::mutex mutex_;
     std::condition_variable workCv_;    // workers wait for tasks and allowance
     std::condition_variable doneCv_;    // the scanner waits for a result
-    std::vector<WalkNodePtr> heap_;     // queued nodes, the one the walk meets first on top
+    std::vector<Queued> heap_;          // queued nodes, the one the walk meets first on top
     std::vector<WalkNodePtr> retired_;  // the scanner's, not yet handed over
     std::vector<WalkNodePtr> garbage_;  // handed over, for a worker to free
     QSet<QString> claimed_;             // folder identities a worker expanded
