@@ -178,7 +178,7 @@ void scanFolder(GauWindow& window, ScanRun& run, PanelWalk& walk, const WalkNode
         if (window.yield())
             throw Stopped{};
         const bool passedOver = readAhead ? bool(folder.children->passedOver[size_t(j)])
-                                          : detail::isPassedOverFile(fs::nameKey(name));
+                                          : detail::isPassedOverFile(panels.key(j));
         if (!passedOver) {
             const QString panelPath = cFolder + detail::entryName(name);
             if (readAhead && next < folder.panels.size()) {

@@ -34,8 +34,9 @@ qint64 weightOf(const PanelNames& names) {
 
 qint64 weightOf(const fs::Listing& listing) {
     qint64 bytes = kNodeBytes;
+    // Each name with its key.
     for (const QString& name : listing.names())
-        bytes += 2 * name.size() + 32;
+        bytes += 4 * name.size() + 64;
     return bytes;
 }
 
@@ -306,7 +307,7 @@ PanelWalk::Result PanelWalk::compute(const WalkNodePtr& nodePtr, NameReader& rea
         if (node.disk.isEmpty()) {
             // A top folder, as the caller spelt it.
             r.identity = fs::folderIdentity(node.path);
-            r.listing.emplace(node.path, fs::maskFilesAndFolders);
+            r.listing.emplace(node.path, fs::maskFilesAndFolders, fs::Listing::Keys::Keep);
             if (r.listing->error() == 0) {
                 const QString disk = fs::resolvePath(platform::withoutTrailingSep(node.path));
                 if (!disk.isEmpty())
@@ -314,7 +315,8 @@ PanelWalk::Result PanelWalk::compute(const WalkNodePtr& nodePtr, NameReader& rea
             }
         } else {
             r.identity = fs::folderIdentityOnDisk(node.disk);
-            r.listing.emplace(fs::Listing::ofFolderOnDisk(node.disk, fs::maskFilesAndFolders));
+            r.listing.emplace(fs::Listing::ofFolderOnDisk(node.disk, fs::maskFilesAndFolders,
+                                                          fs::Listing::Keys::Keep));
         }
         r.weight = weightOf(*r.listing);
         if (r.listing->error() == 0)
@@ -357,16 +359,16 @@ WalkNode::Children PanelWalk::childrenOf(const WalkNodePtr& node, const QString&
         return c;
     };
     for (qsizetype i = 0; i < all.names().size(); ++i) {
-        const QString& name = all.names().at(i);
-        if (all.isFolder(i) && !isPassedOverFolder(fs::nameKey(name)))
-            out.subfolders.push_back(child(true, name));
+        if (all.isFolder(i) && !isPassedOverFolder(all.key(i)))
+            out.subfolders.push_back(child(true, all.names().at(i)));
     }
     out.panelFiles.emplace(all.filtered(rules_.panelPattern, fs::maskFiles));
-    for (const QString& name : out.panelFiles->names()) {
-        const bool passedOver = isPassedOverFile(fs::nameKey(name));
+    const fs::Listing& files = *out.panelFiles;
+    for (qsizetype j = 0; j < files.names().size(); ++j) {
+        const bool passedOver = isPassedOverFile(files.key(j));
         out.passedOver.push_back(passedOver);
         if (!passedOver)
-            out.panels.push_back(child(false, name));
+            out.panels.push_back(child(false, files.names().at(j)));
     }
     return out;
 }

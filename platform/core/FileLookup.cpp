@@ -168,7 +168,7 @@ using namespace detail;
 
 // ---------------------------------------------------------------------------
 
-Listing::Listing(const QString& pattern, int mask) {
+Listing::Listing(const QString& pattern, int mask, Keys keys) {
     QString folderPart, namePattern;
     {
         qsizetype i = pattern.size();
@@ -187,16 +187,16 @@ Listing::Listing(const QString& pattern, int mask) {
             return;
         }
     }
-    fill(folder, namePattern, mask);
+    fill(folder, namePattern, mask, keys);
 }
 
-Listing Listing::ofFolderOnDisk(const QString& folderOnDisk, int mask) {
+Listing Listing::ofFolderOnDisk(const QString& folderOnDisk, int mask, Keys keys) {
     Listing out;
-    out.fill(withoutTrailingSep(folderOnDisk), QString(), mask);
+    out.fill(withoutTrailingSep(folderOnDisk), QString(), mask, keys);
     return out;
 }
 
-void Listing::fill(const QString& folder, const QString& namePattern, int mask) {
+void Listing::fill(const QString& folder, const QString& namePattern, int mask, Keys keys) {
     QList<os::RawEntry> raw;
     if (const int err = listCounted(folder, raw)) {
         error_ = err;
@@ -225,10 +225,18 @@ void Listing::fill(const QString& folder, const QString& namePattern, int mask) 
     });
     names_.reserve(items.size());
     folders_.reserve(items.size());
+    if (keys == Keys::Keep)
+        keys_.reserve(items.size());
     for (Item& item : items) {
         names_.append(std::move(item.name));
         folders_.append(item.isDir);
+        if (keys == Keys::Keep)
+            keys_.append(std::move(item.upper));
     }
+}
+
+QString Listing::key(qsizetype i) const {
+    return keys_.isEmpty() ? nameKey(names_.at(i)) : keys_.at(i);
 }
 
 Listing Listing::filtered(const QString& namePattern, int mask) const {
@@ -236,10 +244,15 @@ Listing Listing::filtered(const QString& namePattern, int mask) const {
     const bool folders = (mask & attrDirectory) != 0;
     const QString upperPattern = upperCase(namePattern);
     for (qsizetype i = 0; i < names_.size(); ++i) {
-        if ((folders_.at(i) && !folders) || !matchesPattern(nameKey(names_.at(i)), upperPattern))
+        if (folders_.at(i) && !folders)
+            continue;
+        QString upper = key(i);
+        if (!matchesPattern(upper, upperPattern))
             continue;
         out.names_.append(names_.at(i));
         out.folders_.append(folders_.at(i));
+        if (!keys_.isEmpty())
+            out.keys_.append(std::move(upper));
     }
     return out;
 }

@@ -62,7 +62,11 @@ inline constexpr int maskFilesAndFolders = attrDirectory;
 // an empty listing. A link that leads nowhere is listed as a file.
 class Listing {
 public:
-    Listing(const QString& pattern, int mask);
+    // Whether a listing keeps each name's upper-cased key (nameKey) beside
+    // it, for one that is filtered and whose names are sorted out again: a
+    // big folder's names are then upper-cased once, not at every look.
+    enum class Keys { Drop, Keep };
+    Listing(const QString& pattern, int mask, Keys keys = Keys::Drop);
     // The next name, or "" after the last one.
     QString next();
     // 0, or why the folder could not be listed (kNotFound-like numbers when
@@ -72,6 +76,8 @@ public:
     const QStringList& names() const { return names_; }
     // Whether names()[i] is a folder (links followed), as the listing found it.
     bool isFolder(qsizetype i) const { return folders_.at(i); }
+    // nameKey(names()[i]), kept or made now.
+    QString key(qsizetype i) const;
     // The entries of this listing that a listing of the same folder with
     // `namePattern` (no folder part) and `mask` would give, without listing
     // the folder again.
@@ -79,13 +85,14 @@ public:
     // The whole of the folder at `folderOnDisk`, a path in its spelling on
     // disk (as listings return names), listed as it is without looking its
     // names up again: the same names as Listing(folder + separator, mask).
-    static Listing ofFolderOnDisk(const QString& folderOnDisk, int mask);
+    static Listing ofFolderOnDisk(const QString& folderOnDisk, int mask, Keys keys = Keys::Drop);
 
 private:
     Listing() = default;
-    void fill(const QString& folder, const QString& namePattern, int mask);
+    void fill(const QString& folder, const QString& namePattern, int mask, Keys keys);
 
     QStringList names_;
+    QStringList keys_; // empty unless kept
     QList<bool> folders_;
     qsizetype pos_ = 0;
     int error_ = 0;
