@@ -230,7 +230,9 @@ int PanelWalk::workersFor(int workers) {
     return processors <= 1 ? 0 : std::min(processors, kMostWorkers);
 }
 
-PanelWalk::PanelWalk(const WalkRules& rules, int workers) : rules_(rules), ids_(rules.excluded) {
+PanelWalk::PanelWalk(const WalkRules& rules, int workers)
+    : rules_(rules), ids_(rules.excluded),
+      helps_(workers > 0 && workers >= QThread::idealThreadCount() - 1) {
     threads_.reserve(size_t(std::max(0, workers)));
     for (int i = 0; i < workers; ++i)
         threads_.emplace_back([this] { work(); });
@@ -414,51 +416,61 @@ void PanelWalk::work() {
             doneCv_.notify_all();
             continue;
         }
-        std::pop_heap(heap_.begin(), heap_.end(), Later{});
-        WalkNodePtr node = std::move(heap_.back().node);
-        heap_.pop_back();
-        trash.swap(garbage_);
-        if (isDroppedLocked(*node) || !claim(*node)) {
-            if (!trash.empty()) {
-                lock.unlock();
-                trash.clear();
-                lock.lock();
-            }
-            continue;
-        }
-        lock.unlock();
-        trash.clear();
-        Result result = compute(node, reader);
-        int queued = 0;
-        lock.lock();
-        // The scanner did it itself while this worker was held up.
-        if (node->state.load(std::memory_order_relaxed) == WalkNode::State::Done)
-            continue;
-        publish(*node, std::move(result));
-        if (isDroppedLocked(*node)) {
-            node->state.store(WalkNode::State::Done, std::memory_order_release);
-            continue;
-        }
-        node->held = true;
-        held_.fetch_add(1, std::memory_order_relaxed);
-        heldBytes_.fetch_add(node->weight, std::memory_order_relaxed);
-        // A real folder is expanded once: a link back up the tree would
-        // otherwise be listed without end. Which of its names the scanner
-        // enters is the scanner's to say; it expands the one it enters
-        // itself when a worker took another.
-        if (node->isFolder && node->listing->error() == 0 &&
-            (node->identity.isEmpty() || claimFolder(node->identity)))
-            queued = expandLocked(node);
-        node->state.store(WalkNode::State::Done, std::memory_order_release);
-        if (awaited_ == node.get())
-            doneCv_.notify_one();
-        // This worker takes one of the nodes it queued itself; others are
-        // woken for the rest, outside the lock that they will take at once.
-        if (queued > 1) {
+        runQueued(lock, reader, &trash);
+    }
+}
+
+void PanelWalk::runQueued(std::unique_lock<std::mutex>& lock, NameReader& reader,
+                          std::vector<WalkNodePtr>* trash) {
+    std::pop_heap(heap_.begin(), heap_.end(), Later{});
+    WalkNodePtr node = std::move(heap_.back().node);
+    heap_.pop_back();
+    if (trash)
+        trash->swap(garbage_);
+    const auto freeTrash = [&] {
+        if (trash && !trash->empty()) {
             lock.unlock();
-            wakeWorkers(queued - 1);
+            trash->clear();
             lock.lock();
         }
+    };
+    if (isDroppedLocked(*node) || !claim(*node)) {
+        freeTrash();
+        return;
+    }
+    lock.unlock();
+    if (trash)
+        trash->clear();
+    Result result = compute(node, reader);
+    int queued = 0;
+    lock.lock();
+    // The scanner did it itself while this worker was held up.
+    if (node->state.load(std::memory_order_relaxed) == WalkNode::State::Done)
+        return;
+    publish(*node, std::move(result));
+    if (isDroppedLocked(*node)) {
+        node->state.store(WalkNode::State::Done, std::memory_order_release);
+        return;
+    }
+    node->held = true;
+    held_.fetch_add(1, std::memory_order_relaxed);
+    heldBytes_.fetch_add(node->weight, std::memory_order_relaxed);
+    // A real folder is expanded once: a link back up the tree would
+    // otherwise be listed without end. Which of its names the scanner
+    // enters is the scanner's to say; it expands the one it enters
+    // itself when a worker took another.
+    if (node->isFolder && node->listing->error() == 0 &&
+        (node->identity.isEmpty() || claimFolder(node->identity)))
+        queued = expandLocked(node);
+    node->state.store(WalkNode::State::Done, std::memory_order_release);
+    if (awaited_ == node.get())
+        doneCv_.notify_one();
+    // The thread takes one of the nodes it queued itself; workers are woken
+    // for the rest, outside the lock that they will take at once.
+    if (queued > 1) {
+        lock.unlock();
+        wakeWorkers(queued - 1);
+        lock.lock();
     }
 }
 
@@ -501,6 +513,10 @@ WalkNode& PanelWalk::take(const WalkNodePtr& node) {
         node->state.store(WalkNode::State::Done, std::memory_order_release);
     } else if (!done()) {
         std::unique_lock lock(mutex_);
+        // Where no processor is spare for the scanner to sleep on, it reads
+        // what comes next while a worker finishes the node.
+        while (helps_ && !done() && !heap_.empty() && hasRoom())
+            runQueued(lock, scannerReader_, nullptr);
         awaited_ = node.get();
         // A worker the system holds up (a busy machine) would hold the
         // scanner up as long: past a moment the scanner does the node

@@ -234,6 +234,11 @@ private:
     };
     static quint64 prefixOf(const std::vector<quint32>& key);
     void work();
+    // Under the lock, with a node queued: takes the first one and works it
+    // out, letting go of the lock meanwhile. A worker gives `trash`, where
+    // what the scanner handed over is freed.
+    void runQueued(std::unique_lock<std::mutex>& lock, NameReader& reader,
+                   std::vector<WalkNodePtr>* trash);
     // What a node's work gives, kept apart until it is published.
     struct Result {
         QString disk, identity;
@@ -268,6 +273,7 @@ private:
 
     WalkRules rules_;
     NameIds ids_;
+    bool helps_;               // the scanner works queued nodes while it waits
     NameReader scannerReader_; // for what the scanner's thread reads itself
     std::mutex mutex_;
     std::condition_variable workCv_;    // workers wait for tasks and allowance

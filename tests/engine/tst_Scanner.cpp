@@ -561,14 +561,14 @@ void TestScanner::workersChangeNothing() {
     for (const char* name : {"Top.gau", "SHARED.GAU", "Unused.gau", "fs9gps.gau", "notes.txt"})
         QVERIFY(testsupport::writeFile(gauges + QLatin1String(name), QByteArray(700, 'g')));
 
-    const auto run = [&](int workers) {
+    const auto run = [&](int workers, bool paced) {
         detail::scanWorkers = workers;
         findMode ? ResetForFind() : ResetForScan();
         Recorder window;
         int asked = 0;
         window.allPanelsSource = [&] { return uncheckAt < 0 || ++asked < uncheckAt; };
         window.onYield = [&](int n) {
-            if (workers > 0)
+            if (paced)
                 QThread::msleep(2);
             // What the window was told since the yield before this one.
             for (qsizetype i = window.log.size() - 2; i >= 0 && window.log[i] != u"yield"; --i)
@@ -607,7 +607,7 @@ void TestScanner::workersChangeNothing() {
                                   window.log,
                                   {error}};
     };
-    const QList<QStringList> alone = run(0);
+    const QList<QStringList> alone = run(0, false);
     QCOMPARE(alone.last().first().isEmpty(), !unreadable && stopAfter.isEmpty());
     if (!stopAfter.isEmpty())
         QCOMPARE(alone.last().first(), QStringLiteral("stopped"));
@@ -615,8 +615,12 @@ void TestScanner::workersChangeNothing() {
         QVERIFY2(alone.last().first().contains(QStringLiteral("Fleet/A20/panel/panel2.cfg")),
                  qPrintable(alone.last().first()));
     ReadAhead::injectFailuresForTesting(failEvery);
-    const QList<QStringList> ahead = run(4);
+    const QList<QStringList> ahead = run(4, true);
     QCOMPARE(ahead, alone);
+    // A worker for every processor but the scanner's, and the scanner close
+    // behind them: it works queued nodes itself while it waits for one.
+    const QList<QStringList> close = run(std::max(1, QThread::idealThreadCount() - 1), false);
+    QCOMPARE(close, alone);
 }
 
 // However the scan ends, it ends with its workers: none is left reading.
