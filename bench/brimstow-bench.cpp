@@ -361,6 +361,7 @@ int usage() {
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::process::holdAllocatorThresholds(); // as the program's main does
     Options o;
     QHash<QString, QString> peers;
     for (int i = 1; i + 1 < argc; i += 2) {

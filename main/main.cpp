@@ -21,6 +21,7 @@ void print(FILE* stream, const QString& text) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    platform::process::holdAllocatorThresholds();
     QCoreApplication::setApplicationName(QStringLiteral("Brimstow"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BRIMSTOW_VERSION));
 

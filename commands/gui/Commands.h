@@ -49,6 +49,9 @@ void Find(MainForm& form);
 // off, the estimate and the messages cleared, nGauToClean 0, as before any
 // Scan. The error itself is the command runner's to show.
 void resetAfterFailedRun(MainForm& form);
+// Where Scan and Find have read every panel file: the memory the panel
+// readers freed given back, then the window repainted whole.
+void panelsRead(MainForm& form);
 // Scan or Find refusing a folder that lacks what it reads: the same reset,
 // then `why` in a warning box.
 void refuseRun(MainForm& form, const QString& why);

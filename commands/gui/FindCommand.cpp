@@ -20,7 +20,7 @@ void Find(MainForm& form) {
     }
     int missing = 0;
     try {
-        missing = findMissing(form, form.cPathFS2002, [&form] { form.repaintAll(); });
+        missing = findMissing(form, form.cPathFS2002, [&form] { panelsRead(form); });
     } catch (...) {
         resetAfterFailedRun(form);
         platform::process::returnFreedMemory();

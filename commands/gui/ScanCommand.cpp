@@ -31,6 +31,14 @@ void refuseRun(MainForm& form, const QString& why) {
                                       .buttons = platform::ui::Buttons::Ok});
 }
 
+void panelsRead(MainForm& form) {
+    // The panel readers have ended: the memory they freed goes back before
+    // the gauges are listed and the list filled, which would otherwise take
+    // new memory beside it and peak higher than the panels did.
+    platform::process::returnFreedMemory();
+    form.repaintAll();
+}
+
 void Scan(MainForm& form) {
     using platform::kSep;
 
@@ -40,7 +48,7 @@ void Scan(MainForm& form) {
         return;
     }
     try {
-        form.nGauToClean = scanInstallation(form, form.cPathFS2002, [&form] { form.repaintAll(); });
+        form.nGauToClean = scanInstallation(form, form.cPathFS2002, [&form] { panelsRead(form); });
     } catch (...) {
         resetAfterFailedRun(form);
         platform::process::returnFreedMemory();

@@ -48,4 +48,13 @@ QByteArray streamBytes(const QString& text);
 // middle.
 void returnFreedMemory();
 
+// Holds the allocator to its starting thresholds for handing large blocks
+// and freed memory back to the system, for the whole process; called first
+// thing in main. On Linux the C library otherwise raises both each time a
+// large block is freed (a Scan's tables, its list of panel names): the
+// blocks of later Scans then stay in its pools, and each Scan in a window
+// left open peaked some megabytes higher than the one before. Elsewhere it
+// does nothing.
+void holdAllocatorThresholds();
+
 } // namespace platform::process

@@ -56,4 +56,14 @@ void returnFreedMemory() {
 #endif
 }
 
+void holdAllocatorThresholds() {
+#if defined(__GLIBC__)
+    // The C library's own starting values; setting them at all is what
+    // keeps them from moving.
+    constexpr int kThreshold = 128 * 1024;
+    mallopt(M_MMAP_THRESHOLD, kThreshold);
+    mallopt(M_TRIM_THRESHOLD, kThreshold);
+#endif
+}
+
 } // namespace platform::process

@@ -55,4 +55,8 @@ void returnFreedMemory() {
     // back to the system by itself.
 }
 
+void holdAllocatorThresholds() {
+    // The heap keeps no thresholds of that kind.
+}
+
 } // namespace platform::process

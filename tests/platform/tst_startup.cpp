@@ -1,5 +1,6 @@
 #include "platform/core/Drives.h"
 #include "platform/core/Prefixes.h"
+#include "platform/core/Process.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/core/Registry.h"
 #include "tests/support/TestFiles.h"
@@ -10,6 +11,12 @@
 #include <QTest>
 #ifndef _WIN32
 #include <unistd.h>
+#endif
+// The C library's allocator (ASan brings one of its own).
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#include <cstdlib>
+#include <cstring>
+#include <malloc.h>
 #endif
 
 using namespace platform;
@@ -67,6 +74,7 @@ private Q_SLOTS:
     void programFolder_data();
     void programFolder();
     void installersUninstallerMarksTheInstalledFolder();
+    void largeBlocksStayTheirOwnAfterALargerOneIsFreed();
 };
 
 #ifndef _WIN32
@@ -281,6 +289,30 @@ void TestStartup::installersUninstallerMarksTheInstalledFolder() {
     QCOMPARE(chooseProgramFolder(folder, installedFolder(folder, built), data), data);
 #else
     QCOMPARE(installedFolder(folder, built), built); // Linux installs by package, into built
+#endif
+}
+
+// Without the held thresholds, freeing the 8 MB block would raise the size
+// from which a block gets a mapping of its own to 8 MB: the 1 MB block after
+// it would come from the pools, and stay there once freed.
+void TestStartup::largeBlocksStayTheirOwnAfterALargerOneIsFreed() {
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    process::holdAllocatorThresholds();
+    // volatile: the compiler may drop an allocation it sees freed unused.
+    char* volatile block = static_cast<char*>(std::malloc(8 << 20));
+    QVERIFY(block);
+    std::memset(block, 1, 4096);
+    std::free(block);
+
+    const size_t mapped = mallinfo2().hblks;
+    block = static_cast<char*>(std::malloc(1 << 20));
+    QVERIFY(block);
+    std::memset(block, 1, 4096);
+    QCOMPARE(mallinfo2().hblks, mapped + 1);
+    std::free(block);
+    QCOMPARE(mallinfo2().hblks, mapped);
+#else
+    QSKIP("The C library's allocator only");
 #endif
 }
 
