@@ -19,9 +19,9 @@ namespace {
 
 // A file name holds at most 255 characters, ".GAU" included.
 constexpr qsizetype kLongestGaugeName = 255 - 4;
-// Past eight workers a Scan gains little more (the scanner itself is then
-// what it waits for), and each worker's own memory adds to the peak.
-constexpr int kMostWorkers = 8;
+// Each worker's own memory adds to a Scan's peak: past sixteen workers that
+// weighs more than what a Scan could still gain.
+constexpr int kMostWorkers = 16;
 
 std::atomic<int> g_liveWorkers{0};
 
@@ -225,9 +225,12 @@ int PanelWalk::workersFor(int workers) {
     if (workers >= 0)
         return workers;
     // The scanner's own thread takes what no worker has begun, so one
-    // processor alone gains nothing from a worker.
+    // processor alone gains nothing from a worker. Otherwise a worker for
+    // every processor but the scanner's, which works queued nodes too while
+    // it waits; two at least, or the scanner would wait for the very node
+    // that the one worker is on.
     const int processors = QThread::idealThreadCount();
-    return processors <= 1 ? 0 : std::min(processors, kMostWorkers);
+    return processors <= 1 ? 0 : std::clamp(processors - 1, 2, kMostWorkers);
 }
 
 PanelWalk::PanelWalk(const WalkRules& rules, int workers)

@@ -205,8 +205,8 @@ public:
         return ReadPanelNames(panelPath, rules_, ids_, scannerReader_);
     }
 
-    // The workers one per processor would give (at least 0), for `workers` <
-    // 0; else `workers`.
+    // The workers the processors call for (none on one processor), for
+    // `workers` < 0; else `workers`.
     static int workersFor(int workers);
 
     // What the workers may hold that the scanner has not taken yet: so many
