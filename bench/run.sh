@@ -203,9 +203,13 @@ for size in "${sizes[@]}"; do
     QT_QPA_PLATFORM=offscreen "$bench" "${args[@]}" --runs "$runs" --modes "$modes" "${peers[@]}" \
         >"$work/main.out" 2>>"$work/stderr" || status=1
     # The scanner alone, one thread, as Scan was before it had workers; and
-    # the engine and rg on two cores, as on a small machine.
-    "$bench" "${args[@]}" --runs "$runs" --workers 0 --modes scan,find >"$work/one.out" \
-        2>>"$work/stderr" || status=1
+    # the engine and rg on two cores, as on a small machine. The one thread
+    # runs on the first of those two cores, so that the figures on two cores
+    # are compared with one taken on the same processors.
+    one_core=()
+    [ "$two_cores" = 1 ] && one_core=(taskset -c 0)
+    "${one_core[@]}" "$bench" "${args[@]}" --runs "$runs" --workers 0 --modes scan,find \
+        >"$work/one.out" 2>>"$work/stderr" || status=1
     : >"$work/two.out"
     if [ "$two_cores" = 1 ]; then
         taskset -c 0,1 "$bench" "${args[@]}" --runs "$runs" --modes "scan,find${rgcount:+,peer-rgpar}" \
