@@ -153,6 +153,9 @@ struct GaugeInventory {
     // not be measured (it is measured again when needed, and fails then as
     // it would have).
     QList<qint64> bytes;
+    // When asked for: the names of the gauges installed as cabinets in the
+    // folders it listed, as the missing-gauge check takes them.
+    std::optional<NameSet> cabinets;
     bool complete = false; // not stopped before its end
 };
 
@@ -161,8 +164,11 @@ struct GaugeInventory {
 // measuring the gauges when `measure`. Stops early (with a result of no use)
 // once `stop` is set. Thread-safe.
 GaugeInventory TakeInventory(const QString& simulatorPath, const QStringList& folders,
-                             const QStringList& excluded, bool measure,
+                             const QStringList& excluded, bool measure, bool cabinets,
                              const std::atomic<bool>& stop);
+// The names of the gauges installed as cabinets (NAME.CAB, any letter case)
+// at the top level of `folders`.
+NameSet cabinetGauges(const QStringList& folders);
 // The exclusion list's names as the inventory takes them.
 QStringList exclusionNames();
 
@@ -175,6 +181,9 @@ struct MeasuredAhead {
     QList<qint64> bytes;
 };
 inline MeasuredAhead measuredAhead;
+// The cabinets the inventory that LoadInstalledGauges took ahead found, for
+// FindMissingGauges; emptied by it.
+inline std::optional<NameSet> cabinetsAhead;
 
 // Leading and trailing spaces removed (spaces only, not tabs).
 QString trimSpaces(const QString& text);

@@ -20,6 +20,7 @@ void resetInstalledGauges() {
     detail::measuredBytes.clear();
     detail::inventoryAhead.reset();
     detail::measuredAhead = {};
+    detail::cabinetsAhead.reset();
     listedGauges.clear();
     unusedBytes = 0;
 }

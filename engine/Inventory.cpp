@@ -93,8 +93,21 @@ QStringList exclusionNames() {
     return cSysGau.mid(1, filledSlots(cSysGau, nSysGau));
 }
 
+NameSet cabinetGauges(const QStringList& folders) {
+    NameSet names;
+    for (const QString& folder : folders) {
+        fs::Listing listing(folder + QStringLiteral("*.CAB"), fs::maskFiles);
+        for (const QString& file : listing.names()) {
+            const QString upper = fs::nameKey(file);
+            if (upper.endsWith(QLatin1String(".CAB")))
+                names.insert(upper.chopped(4));
+        }
+    }
+    return names;
+}
+
 GaugeInventory TakeInventory(const QString& simulatorPath, const QStringList& folders,
-                             const QStringList& excluded, bool measure,
+                             const QStringList& excluded, bool measure, bool cabinets,
                              const std::atomic<bool>& stop) {
     GaugeInventory inventory;
     inventory.simulatorPath = simulatorPath;
@@ -130,6 +143,11 @@ GaugeInventory TakeInventory(const QString& simulatorPath, const QStringList& fo
         inventory.order = sortedOrder(names, fileName, 1, n);
     else
         inventory.order = QList<int>(n, 0);
+    if (cabinets) {
+        if (stop.load(std::memory_order_relaxed))
+            return inventory;
+        inventory.cabinets = cabinetGauges(folders);
+    }
     if (!measure) {
         inventory.complete = true;
         return inventory;
@@ -159,6 +177,7 @@ void LoadInstalledGauges(GauWindow& window, const QString& simulatorPath) {
     detail::inventoryPath = simulatorPath;
     detail::inventoryFolders = TopFolders(simulatorPath, QStringLiteral("GAUGES"));
     detail::measuredAhead = {};
+    detail::cabinetsAhead.reset();
 
     // LoadExclusionList sorts the list, and on a sorted list the walk that
     // stops at the first greater name finds exactly the names the list
@@ -166,7 +185,9 @@ void LoadInstalledGauges(GauWindow& window, const QString& simulatorPath) {
     const QStringList excludedNames = detail::exclusionNames();
     const detail::NameSet excluded =
         detail::setOfSlots(cSysGau, detail::filledSlots(cSysGau, nSysGau));
-    const std::optional<GaugeInventory> ahead = takenAhead(simulatorPath, excludedNames);
+    std::optional<GaugeInventory> ahead = takenAhead(simulatorPath, excludedNames);
+    if (ahead)
+        detail::cabinetsAhead = std::move(ahead->cabinets);
 
     const int first = nGau + 1;
     for (qsizetype f = 0; f < detail::inventoryFolders.size(); ++f) {

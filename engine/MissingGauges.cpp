@@ -7,25 +7,6 @@
 
 namespace GauModule {
 
-namespace {
-
-// The names of the gauges installed as cabinets (NAME.CAB, any letter case)
-// at the top level of the GAUGES folders the latest inventory listed.
-detail::NameSet cabinetGauges() {
-    detail::NameSet names;
-    for (const QString& folder : detail::inventoryFolders) {
-        platform::fs::Listing listing(folder + QStringLiteral("*.CAB"), platform::fs::maskFiles);
-        for (const QString& file : listing.names()) {
-            const QString upper = platform::fs::nameKey(file);
-            if (upper.endsWith(QLatin1String(".CAB")))
-                names.insert(upper.chopped(4));
-        }
-    }
-    return names;
-}
-
-} // namespace
-
 int FindMissingGauges(GauWindow& window) {
     int count = 0;
     const int n = int(colGauUsed.size());
@@ -34,7 +15,10 @@ int FindMissingGauges(GauWindow& window) {
     // cGau. A name that holds a separator is one name, not a path, and so
     // matches no file of either kind.
     const detail::NameSet installed = detail::setOfSlots(cGau, detail::filledSlots(cGau, nGau));
-    const detail::NameSet cabinets = cabinetGauges();
+    // Taken beside the panels' walk, when the inventory was.
+    const detail::NameSet cabinets = detail::cabinetsAhead
+                                         ? *std::exchange(detail::cabinetsAhead, std::nullopt)
+                                         : detail::cabinetGauges(detail::inventoryFolders);
     static const QList<int> none;
 
     for (int k = 0; k < n; ++k) {

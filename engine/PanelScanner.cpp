@@ -231,8 +231,9 @@ void scanFolders(GauWindow& window, const QStringList& folders, bool bFindMode, 
         walk.setSideTask([&inventory, simulatorPath = *inventoryOf,
                           gauges = TopFolders(*inventoryOf, QStringLiteral("GAUGES")),
                           excluded = detail::exclusionNames(),
-                          measure = !bFindMode](const std::atomic<bool>& stop) {
-            inventory = detail::TakeInventory(simulatorPath, gauges, excluded, measure, stop);
+                          findMode = bFindMode](const std::atomic<bool>& stop) {
+            inventory =
+                detail::TakeInventory(simulatorPath, gauges, excluded, !findMode, findMode, stop);
         });
     }
     std::vector<WalkNodePtr> roots;

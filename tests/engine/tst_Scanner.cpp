@@ -558,7 +558,9 @@ void TestScanner::workersChangeNothing() {
     }
 #endif
     const QString gauges = sim + QStringLiteral("Gauges/");
-    for (const char* name : {"Top.gau", "SHARED.GAU", "Unused.gau", "fs9gps.gau", "notes.txt"})
+    // OWN7.CAB: a gauge installed as a cabinet, which Find counts as there.
+    for (const char* name :
+         {"Top.gau", "SHARED.GAU", "Unused.gau", "fs9gps.gau", "notes.txt", "OWN7.CAB"})
         QVERIFY(testsupport::writeFile(gauges + QLatin1String(name), QByteArray(700, 'g')));
 
     const auto run = [&](int workers, bool paced) {
