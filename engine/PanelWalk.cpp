@@ -252,14 +252,15 @@ PanelWalk::~PanelWalk() {
 }
 
 WalkNodePtr PanelWalk::addRoot(const QString& folder, int index) {
+    // Not queued: the scanner lists a top folder itself as it reaches it.
+    // Nothing of the walk can go on before that listing anyway, and the
+    // nodes made of it, thousands for an AIRCRAFT folder, then come from the
+    // scanner's memory, which the tables reuse as the walk frees them. Made
+    // by a worker, they left that worker's memory pool holding some 10 MB,
+    // freed but still resident, while the tables grew at the walk's end.
     auto node = std::make_shared<WalkNode>();
     node->key = {quint32(index)};
     node->path = folder;
-    {
-        std::lock_guard lock(mutex_);
-        pushLocked(node);
-    }
-    wakeWorkers(1);
     return node;
 }
 

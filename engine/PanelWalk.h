@@ -179,7 +179,8 @@ public:
     PanelWalk(const PanelWalk&) = delete;
     PanelWalk& operator=(const PanelWalk&) = delete;
 
-    // A top folder of the walk, the `index`-th, with its trailing separator.
+    // A top folder of the walk, the `index`-th, with its trailing separator:
+    // the scanner's own to list, when it takes it.
     WalkNodePtr addRoot(const QString& folder, int index);
     // The node's result, once there: worked out now by the caller when no
     // worker has begun it. A folder comes back expanded.
