@@ -13,7 +13,6 @@
 #include "platform/core/Drives.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Paths.h"
-#include "platform/core/Process.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Yield.h"
 #include "platform/gui/Dialogs.h"
@@ -414,12 +413,6 @@ void MainForm::setSpace(const QString& text) {
 
 void MainForm::flush() {
     paintPending();
-}
-
-void MainForm::panelsWalked() {
-    // The panel readers' pools hold what they freed; the tables and the list
-    // that follow would otherwise peak above the panels beside it.
-    platform::process::returnFreedMemory();
 }
 
 bool MainForm::allPanelsChecked() const {

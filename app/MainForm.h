@@ -114,7 +114,6 @@ public:
     // The gauge file of the item at `index`, or "" when the fill gave none.
     QString listItemFile(int index) const;
     bool yield() override;
-    void panelsWalked() override;
 
 Q_SIGNALS:
     // What the user asked for: a button, a menu item or an access key.

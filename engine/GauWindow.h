@@ -49,9 +49,4 @@ public:
     // Gives the event loop a turn; true means the window is closing and the
     // engine must stop at once.
     virtual bool yield() = 0;
-
-    // The panels are read, and their tables are about to be filled in: a
-    // window that lives on from Scan to Scan may give back the memory that
-    // the readers freed, before the tables take more beside it.
-    virtual void panelsWalked() {}
 };

@@ -247,7 +247,6 @@ void scanFolders(GauWindow& window, const QStringList& folders, bool bFindMode, 
         addNamedPanels(run);
         throw;
     }
-    window.panelsWalked();
     addNamedPanels(run);
     if (walk.finishSideTask())
         detail::inventoryAhead = std::move(inventory);
