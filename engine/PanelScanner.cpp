@@ -180,12 +180,15 @@ void scanFolder(GauWindow& window, ScanRun& run, PanelWalk& walk, const WalkNode
         const bool passedOver = readAhead ? bool(folder.children->passedOver[size_t(j)])
                                           : detail::isPassedOverFile(panels.key(j));
         if (!passedOver) {
-            const QString panelPath = cFolder + detail::entryName(name);
             if (readAhead && next < folder.panels.size()) {
+                // The node's path is this folder's and the entry's name, as
+                // the walk made it with the node.
                 WalkNodePtr file = std::move(folder.panels[next++]);
-                applyPanelNames(run, panelPath, walk.take(file).names);
+                const WalkNode& read = walk.take(file);
+                applyPanelNames(run, read.path, read.names);
                 walk.retire(std::move(file));
             } else {
+                const QString panelPath = cFolder + detail::entryName(name);
                 applyPanelNames(run, panelPath, walk.readHere(panelPath));
             }
         }
