@@ -201,7 +201,11 @@ PanelNames ReadPanelNames(const QString& panelPath, const WalkRules& rules, Name
                 // length.
                 if (!findMode && name.size() > kLongestGaugeName && name.size() < whole)
                     return;
-                const NameIds::Entry& entry = ids.entryOf(name, nameHash(name));
+                const size_t hash = nameHash(name);
+                const NameIds::Entry*& seen = names.recent[hash & (NameReader::kRecent - 1)];
+                if (!seen || seen->hash != hash || seen->name() != name)
+                    seen = &ids.entryOf(name, hash);
+                const NameIds::Entry& entry = *seen;
                 const size_t id = size_t(entry.id);
                 if (id >= names.lastFile.size())
                     names.lastFile.resize(std::max(id + 1, 2 * names.lastFile.size()), 0);
