@@ -1,7 +1,7 @@
 // brimstow-bench: times Scan and Find on one generated installation.
 //
 //   brimstow-bench --sim DIR --program DIR [--manifest FILE] [--runs N] [--warmup N]
-//                  [--modes floor,floorraw,scan,steps,find,same,gui,peer-NAME...]
+//                  [--modes floor,floorraw,scan,scan1,steps,find,find1,same,gui,peer-NAME...]
 //                  [--peer-NAME COMMAND]... [--read-ahead on|off]
 //                  [--workers N]
 //
@@ -19,7 +19,10 @@
 // the installation holds; a CHECK line says how. `--read-ahead off` runs Scan and Find without the
 // threads that list the gauge folders ahead of them;
 // `--workers N` reads the panels with N threads beside the scanner's own (0:
-// the scanner alone; by default one per processor).
+// the scanner alone; by default one per processor). "scan1" and "find1" are
+// Scan and Find by the scanner alone, on the first processor the process may
+// use: taken round after round beside the figures with workers, they are
+// what those are compared with on the same processors at the same time.
 #include "app/FolderList.h"
 #include "app/GaugeList.h"
 #include "app/MainForm.h"
@@ -50,6 +53,8 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <vector>
 
@@ -185,6 +190,28 @@ int runEngineScan(const QString& sim) {
     GauModule::ScanAircraftFolders(window, path, false);
     GauModule::LoadInstalledGauges(window, path);
     return GauModule::MarkUnusedGauges(window, path);
+}
+
+// Runs `run` by the scanner alone, on the first processor of those the
+// process may use.
+template <typename Run>
+auto onOneProcessor(Run run) {
+    cpu_set_t all, one;
+    CPU_ZERO(&one);
+    if (pthread_getaffinity_np(pthread_self(), sizeof all, &all) == 0) {
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &all)) {
+                CPU_SET(c, &one);
+                break;
+            }
+        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+    }
+    const int workers = GauModule::detail::scanWorkers;
+    GauModule::detail::scanWorkers = 0;
+    const auto result = run();
+    GauModule::detail::scanWorkers = workers;
+    pthread_setaffinity_np(pthread_self(), sizeof all, &all);
+    return result;
 }
 
 // The same Scan, step by step: where its time goes.
@@ -351,8 +378,8 @@ struct GuiScan {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: brimstow-bench --sim DIR --program DIR [--modes floor,floorraw,scan,steps,"
-                 "find,same,gui,peer-NAME...] [--runs N] [--warmup N] [--manifest FILE]\n"
+                 "usage: brimstow-bench --sim DIR --program DIR [--modes floor,floorraw,scan,scan1,"
+                 "steps,find,find1,same,gui,peer-NAME...] [--runs N] [--warmup N] [--manifest FILE]\n"
                  "                      [--peer-NAME COMMAND]... [--read-ahead on|off] "
                  "[--workers N]\n");
     return 2;
@@ -427,13 +454,16 @@ int main(int argc, char** argv) {
                                 .arg(c->gauges);
                     return ok;
                 };
-            } else if (mode == "scan") {
-                f.run = [&] { unused = runEngineScan(o.sim); };
-                f.verify = [&](QString& extra) {
+            } else if (mode == "scan" || mode == "scan1") {
+                if (mode == "scan1")
+                    f.run = [&] { unused = onOneProcessor([&] { return runEngineScan(o.sim); }); };
+                else
+                    f.run = [&] { unused = runEngineScan(o.sim); };
+                f.verify = [&, mode](QString& extra) {
                     // The tables hold the last run's answer, a Find's when
                     // Find ran after it in the round: check the count only.
                     extra = QString("unused=%1").arg(unused);
-                    return check("scan", "unused", unused, m, "expect_unused");
+                    return check(mode, "unused", unused, m, "expect_unused");
                 };
             } else if (mode == "steps") {
                 f.run = [&] { runEngineScanSteps(o.sim, steps); };
@@ -448,14 +478,18 @@ int main(int argc, char** argv) {
                                 .arg(cut(steps.marking), 0, 'f', 2);
                     return true;
                 };
-            } else if (mode == "find") {
+            } else if (mode == "find" || mode == "find1") {
                 // Find uses the exclusion list of the Scan before it.
-                if (!o.modes.contains("scan") && !o.modes.contains("steps"))
+                if (!o.modes.contains("scan") && !o.modes.contains("scan1") &&
+                    !o.modes.contains("steps"))
                     runEngineScan(o.sim);
-                f.run = [&] { missing = runEngineFind(o.sim); };
-                f.verify = [&](QString& extra) {
+                if (mode == "find1")
+                    f.run = [&] { missing = onOneProcessor([&] { return runEngineFind(o.sim); }); };
+                else
+                    f.run = [&] { missing = runEngineFind(o.sim); };
+                f.verify = [&, mode](QString& extra) {
                     extra = QString("missing=%1").arg(missing);
-                    return check("find", "missing", missing, m, "expect_missing");
+                    return check(mode, "missing", missing, m, "expect_missing");
                 };
             } else if (mode == "same") {
                 // The tables of Scan and Find against the scanner alone.

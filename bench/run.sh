@@ -154,37 +154,6 @@ value() {
         for (i = 3; i <= NF; i++) { split($i, kv, "="); if (kv[1] == key) print kv[2] } }' "$3" | head -n1
 }
 
-# rounds FILE: one RESULT line per mode of the RESULT lines in FILE, each of
-# one round: the median of the rounds, the fastest run, and ok=0 if any
-# round was not; the CHECK lines as they are.
-rounds() {
-    awk '$1 == "CHECK" { print; next }
-    $1 == "RESULT" {
-        mode = $2; med = ""; mn = ""; ok = 1
-        for (i = 3; i <= NF; i++) {
-            split($i, kv, "=")
-            if (kv[1] == "median_ms") med = kv[2]
-            else if (kv[1] == "min_ms") mn = kv[2]
-            else if (kv[1] == "ok") ok = kv[2]
-        }
-        if (!(mode in n)) order[++modes] = mode
-        v[mode, ++n[mode]] = med
-        if (!(mode in least) || mn + 0 < least[mode]) least[mode] = mn + 0
-        if (!(mode in good) || ok == 0) good[mode] = ok
-    }
-    END {
-        for (m = 1; m <= modes; m++) {
-            mode = order[m]; k = n[mode]
-            for (i = 1; i <= k; i++) s[i] = v[mode, i] + 0
-            for (i = 2; i <= k; i++) for (j = i; j > 1 && s[j - 1] > s[j]; j--) {
-                t = s[j]; s[j] = s[j - 1]; s[j - 1] = t
-            }
-            med = k % 2 ? s[(k + 1) / 2] : (s[k / 2] + s[k / 2 + 1]) / 2
-            printf "RESULT %s median_ms=%.2f min_ms=%.2f runs=%d ok=%s\n", mode, med, least[mode], k, good[mode]
-        }
-    }' "$1"
-}
-
 declare -A dirs lines_of
 targets=()
 same_targets=()
@@ -235,24 +204,24 @@ for size in "${sizes[@]}"; do
         >"$work/main.out" 2>>"$work/stderr" || status=1
     # The scanner alone, one thread, as Scan was before it had workers; and
     # the engine and rg on two cores, as on a small machine. The one thread
-    # runs on the first of those two cores, so that the figures on two cores
-    # are compared with one taken on the same processors; and the two take
-    # turns, a process each per round, since what a virtual machine's core
-    # gives can change by half within a minute.
-    one_core=()
-    [ "$two_cores" = 1 ] && one_core=(taskset -c 0)
-    : >"$work/one.rounds"
-    : >"$work/two.rounds"
-    for ((i = 0; i < runs; i++)); do
-        "${one_core[@]}" "$bench" "${args[@]}" --runs 1 --workers 0 --modes scan,find \
-            >>"$work/one.rounds" 2>>"$work/stderr" || status=1
-        if [ "$two_cores" = 1 ]; then
-            taskset -c 0,1 "$bench" "${args[@]}" --runs 1 --modes "scan,find${rgcount:+,peer-rgpar}" \
-                ${rgcount:+--peer-rgpar "$rgcount"} >>"$work/two.rounds" 2>>"$work/stderr" || status=1
-        fi
-    done
-    rounds "$work/one.rounds" >"$work/one.out"
-    rounds "$work/two.rounds" >"$work/two.out"
+    # runs on the first of those two cores, in the same process, round after
+    # round with the figures on two cores: on a virtual machine what a core
+    # gives can change by half within a minute, and so both are taken on the
+    # same processors at the same time.
+    small=(taskset -c 0,1)
+    [ "$two_cores" = 1 ] || small=()
+    small_modes=scan1,find1
+    [ "$two_cores" = 1 ] && small_modes="scan,scan1,find,find1${rgcount:+,peer-rgpar}"
+    "${small[@]}" "$bench" "${args[@]}" --runs "$runs" --modes "$small_modes" \
+        ${rgcount:+--peer-rgpar "$rgcount"} >"$work/small.out" 2>>"$work/stderr" || status=1
+    grep -e '^CHECK' -e '^RESULT mode=scan1 ' -e '^RESULT mode=find1 ' "$work/small.out" |
+        sed -e 's/^RESULT mode=scan1 /RESULT mode=scan /' -e 's/^RESULT mode=find1 /RESULT mode=find /' \
+            >"$work/one.out" || true
+    : >"$work/two.out"
+    if [ "$two_cores" = 1 ]; then
+        grep -e '^RESULT mode=scan ' -e '^RESULT mode=find ' -e '^RESULT mode=peer-rgpar ' \
+            "$work/small.out" >"$work/two.out" || true
+    fi
     # Every table of Scan and Find against the scanner alone.
     "$bench" "${args[@]}" --runs 1 --warmup 0 --modes same >"$work/same.out" 2>>"$work/stderr" ||
         status=1
