@@ -194,8 +194,7 @@ int runEngineScan(const QString& sim) {
 
 // Runs `run` by the scanner alone, on the first processor of those the
 // process may use.
-template <typename Run>
-auto onOneProcessor(Run run) {
+template <typename Run> auto onOneProcessor(Run run) {
     cpu_set_t all, one;
     CPU_ZERO(&one);
     if (pthread_getaffinity_np(pthread_self(), sizeof all, &all) == 0) {
@@ -377,11 +376,12 @@ struct GuiScan {
 };
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: brimstow-bench --sim DIR --program DIR [--modes floor,floorraw,scan,scan1,"
-                 "steps,find,find1,same,gui,peer-NAME...] [--runs N] [--warmup N] [--manifest FILE]\n"
-                 "                      [--peer-NAME COMMAND]... [--read-ahead on|off] "
-                 "[--workers N]\n");
+    std::fprintf(
+        stderr,
+        "usage: brimstow-bench --sim DIR --program DIR [--modes floor,floorraw,scan,scan1,"
+        "steps,find,find1,same,gui,peer-NAME...] [--runs N] [--warmup N] [--manifest FILE]\n"
+        "                      [--peer-NAME COMMAND]... [--read-ahead on|off] "
+        "[--workers N]\n");
     return 2;
 }
 
