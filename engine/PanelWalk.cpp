@@ -351,18 +351,25 @@ WalkNode::Children PanelWalk::childrenOf(const WalkNodePtr& node, const QString&
                                          const fs::Listing& all) const {
     WalkNode::Children out;
     quint32 place = 0;
+    // Where the folder's path is already spelt as on disk, so are its
+    // entries' paths (on Linux, where an entry is used by its name as
+    // listed): both are then one string.
+    const bool spelledOnDisk = !disk.isEmpty() && disk == node->path;
     const auto child = [&](bool isFolder, const QString& name) {
         auto c = std::make_shared<WalkNode>();
         c->isFolder = isFolder;
         c->key.reserve(node->key.size() + 1);
         c->key = node->key;
         c->key.push_back(place++);
-        c->path = node->path + entryName(name);
-        if (!disk.isEmpty())
-            c->disk = disk + name;
-        if (isFolder) {
+        const QString used = entryName(name);
+        c->path = node->path + used;
+        if (isFolder)
             c->path += platform::kSep;
-            if (!c->disk.isEmpty())
+        if (spelledOnDisk && used == name) {
+            c->disk = c->path;
+        } else if (!disk.isEmpty()) {
+            c->disk = disk + name;
+            if (isFolder)
                 c->disk += platform::kSep;
         }
         c->parent = node;

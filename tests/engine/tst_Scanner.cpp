@@ -114,6 +114,9 @@ private Q_SLOTS:
     void workersChangeNothing();
     void workersEndWithTheScan_data();
     void workersEndWithTheScan();
+#ifndef _WIN32 // a folder spelt in other capitals is another path on Linux alone
+    void workersReadBelowAFolderSpeltInOtherCapitals();
+#endif
     void cleanup();
 };
 
@@ -670,6 +673,31 @@ void TestScanner::workersEndWithTheScan() {
     QCOMPARE(detail::PanelWalk::liveWorkersForTesting(), before);
     QCOMPARE(ReadAhead::liveWorkersForTesting(), 0);
 }
+
+#ifndef _WIN32
+// The simulator folder as the user typed it, in other capitals than on
+// disk: the workers open each file by its spelling on disk, which is then
+// not the path the tables record.
+void TestScanner::workersReadBelowAFolderSpeltInOtherCapitals() {
+    QVERIFY(mixedTree());
+    for (int i = 0; i < 12; ++i)
+        QVERIFY(panel(QStringLiteral("Fleet/A%1/panel/panel.cfg").arg(i),
+                      {QStringLiteral("G%1").arg(i)}));
+    const QString asked = sim.chopped(1).toUpper() + kSep;
+    QVERIFY(asked != sim);
+    const auto run = [&](int workers) {
+        detail::scanWorkers = workers;
+        ResetForScan();
+        Recorder window;
+        ScanAircraftFolders(window, asked, false);
+        return QList<QStringList>{colGauUsed, colGauPanel, colPanelFiles, window.log};
+    };
+    const QList<QStringList> alone = run(0);
+    QVERIFY(alone[0].contains(QStringLiteral("G11")));
+    QVERIFY(alone[2].first().startsWith(asked));
+    QCOMPARE(run(4), alone);
+}
+#endif
 
 QTEST_GUILESS_MAIN(TestScanner)
 #include "tst_Scanner.moc"
