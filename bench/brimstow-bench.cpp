@@ -76,6 +76,7 @@ class NullWindow : public GauWindow {
 public:
     void setMsg(const QString&) override {}
     void setMsgBottom(const QString&) override {}
+    bool showsProgress() const override { return false; }
     void setSpace(const QString&) override {}
     void flush() override {}
     bool allPanelsChecked() const override { return true; } // the start-up state

@@ -21,6 +21,7 @@ public:
 
     void setMsg(const QString& text) override;
     void setMsgBottom(const QString& text) override;
+    bool showsProgress() const override { return showProgress_; }
     void setSpace(const QString&) override {}
     void flush() override;
     bool allPanelsChecked() const override { return allPanels_; }

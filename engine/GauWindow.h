@@ -14,7 +14,13 @@ public:
     // what is pending on screen when flush() is called.
     virtual void setMsg(const QString& text) = 0;       // lblMsg
     virtual void setMsgBottom(const QString& text) = 0; // lblMsgBottom
-    virtual void setSpace(const QString& text) = 0;     // lblSpace
+    // Whether the window shows the progress of a step: the folder being
+    // searched, each gauge found and checked. One that does not (the command
+    // line with standard error in a pipe or a file) is not given those
+    // texts, one for every folder and gauge of a step; what a step ends with
+    // it is given all the same.
+    virtual bool showsProgress() const { return true; }
+    virtual void setSpace(const QString& text) = 0; // lblSpace
     virtual void flush() = 0; // end of an engine step: paint what is pending now
 
     // "Check all *.CFG files", read at the moment of the call.

@@ -190,6 +190,7 @@ void LoadInstalledGauges(GauWindow& window, const QString& simulatorPath) {
         detail::cabinetsAhead = std::move(ahead->cabinets);
 
     const int first = nGau + 1;
+    const bool showsProgress = window.showsProgress();
     for (qsizetype f = 0; f < detail::inventoryFolders.size(); ++f) {
         const QString& folder = detail::inventoryFolders[f];
         int error = 0;
@@ -209,7 +210,8 @@ void LoadInstalledGauges(GauWindow& window, const QString& simulatorPath) {
                 throw Stopped{};
             if (entry.gauge.isEmpty())
                 continue;
-            window.setMsg(QStringLiteral("Found ") + fs::readableName(entry.name));
+            if (showsProgress)
+                window.setMsg(QStringLiteral("Found ") + fs::readableName(entry.name));
             if (entry.excluded)
                 continue;
             ++nGau;

@@ -51,17 +51,19 @@ int MarkUnusedGauges(GauWindow& window, const QString& simulatorPath) {
     detail::measuredBytes = QList<qint64>(nGau + 1, -1);
 
     const int n = nGau;
+    const bool showsProgress = window.showsProgress();
     for (int i = 1; i <= n; ++i) {
         if (window.yield())
             throw Stopped{};
         const QString name = cGau[i];
-        window.setMsg(QStringLiteral("Checking ") + name);
-
-        // Division first, then the integer part: 29 / 100 * 100 gives 28.
-        const int percentage = int(double(i) / double(n) * 100.0);
-        if (percentage != lastShown) {
-            lastShown = percentage;
-            window.setMsgBottom(progressText(i, n, percentage));
+        if (showsProgress) {
+            window.setMsg(QStringLiteral("Checking ") + name);
+            // Division first, then the integer part: 29 / 100 * 100 gives 28.
+            const int percentage = int(double(i) / double(n) * 100.0);
+            if (percentage != lastShown) {
+                lastShown = percentage;
+                window.setMsgBottom(progressText(i, n, percentage));
+            }
         }
 
         if (!known.contains(name)) {

@@ -21,9 +21,11 @@ int FindMissingGauges(GauWindow& window) {
                                          : detail::cabinetGauges(detail::inventoryFolders);
     static const QList<int> none;
 
+    const bool showsProgress = window.showsProgress();
     for (int k = 0; k < n; ++k) {
         const QString& name = colGauUsed[k];
-        window.setMsg(QStringLiteral("Checking ") + name);
+        if (showsProgress)
+            window.setMsg(QStringLiteral("Checking ") + name);
         const bool found = installed.contains(name) || cabinets.contains(name);
         if (!found) {
             // A name the scanner kept cut says so: no gauge of that name can

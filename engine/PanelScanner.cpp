@@ -153,7 +153,8 @@ void scanFolder(GauWindow& window, ScanRun& run, PanelWalk& walk, const WalkNode
         return;
     }
 
-    window.setMsg(QStringLiteral("Searching for panels...") + QChar(13) + folderShown(cFolder));
+    if (window.showsProgress())
+        window.setMsg(QStringLiteral("Searching for panels...") + QChar(13) + folderShown(cFolder));
 
     // Every subfolder before any panel file of this folder.
     for (WalkNodePtr& sub : folder.subfolders) {

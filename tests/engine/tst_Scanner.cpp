@@ -110,6 +110,7 @@ private Q_SLOTS:
     void realPanelFilesYieldTheirGauges();
     void scanEndToEnd();
     void findEndToEnd();
+    void aWindowWithoutProgressGetsTheSameAnswers();
     void workersChangeNothing_data();
     void workersChangeNothing();
     void workersEndWithTheScan_data();
@@ -497,6 +498,46 @@ void TestScanner::findEndToEnd() {
     QCOMPARE(PanelFiles(missingGauges[0].panels), (QStringList{b747, baron}));
     QCOMPARE(missingGauges[1].name, QStringLiteral("GONE"));
     QCOMPARE(PanelFiles(missingGauges[1].panels), QStringList{baron});
+}
+
+// A window that shows no progress (the command line in a pipe) is given
+// none of the texts of each folder and gauge, and the same answers, with
+// every other call in the same order.
+void TestScanner::aWindowWithoutProgressGetsTheSameAnswers() {
+    QVERIFY(mixedTree());
+    const QString gauges = sim + QStringLiteral("Gauges/");
+    for (const char* name : {"Top.gau", "SHARED.GAU", "Unused.gau", "Lost.CAB"})
+        QVERIFY(testsupport::writeFile(gauges + QLatin1String(name), QByteArray(700, 'g')));
+    const auto run = [&](bool progress, bool findMode) {
+        findMode ? ResetForFind() : ResetForScan();
+        Recorder window;
+        window.progress = progress;
+        ScanAircraftFolders(window, sim, findMode);
+        LoadInstalledGauges(window, sim);
+        if (findMode) {
+            FindMissingGauges(window);
+        } else {
+            MarkUnusedGauges(window, sim);
+            ListGauges();
+            FillGaugeList(window);
+        }
+        return QList<QStringList>{colGauUsed, colPanelFiles, cGau.mid(0, nGau + 1), colGauMissing,
+                                  window.log};
+    };
+    for (const bool findMode : {false, true}) {
+        QList<QStringList> shown = run(true, findMode);
+        const QList<QStringList> quiet = run(false, findMode);
+        QStringList& log = shown.last();
+        const qsizetype all = log.size();
+        log.removeIf([](const QString& entry) {
+            return entry.startsWith(QLatin1String("msg:Searching for panels...")) ||
+                   entry.startsWith(QLatin1String("msg:Found ")) ||
+                   entry.startsWith(QLatin1String("msg:Checking ")) ||
+                   (entry.startsWith(QLatin1String("bottom:")) && entry.size() > 7);
+        });
+        QVERIFY(log.size() < all);
+        QCOMPARE(quiet, shown);
+    }
 }
 
 void TestScanner::cleanup() {

@@ -15,6 +15,7 @@
 class Recorder : public GauWindow {
 public:
     bool keepLog = true;
+    bool progress = true; // what showsProgress answers
     QStringList log;
     QStringList items; // the list as filled
     QList<bool> checked;
@@ -27,6 +28,7 @@ public:
 
     void setMsg(const QString& text) override { note(QStringLiteral("msg:") + text); }
     void setMsgBottom(const QString& text) override { note(QStringLiteral("bottom:") + text); }
+    bool showsProgress() const override { return progress; }
     void setSpace(const QString& text) override { note(QStringLiteral("space:") + text); }
     void flush() override { note(QStringLiteral("flush")); }
     bool allPanelsChecked() const override {
