@@ -315,13 +315,17 @@ PanelWalk::Result PanelWalk::compute(const WalkNodePtr& nodePtr, NameReader& rea
     r.disk = node.disk;
     if (node.isFolder) {
         if (node.disk.isEmpty()) {
-            // A top folder, as the caller spelt it.
+            // A top folder, as the caller spelt it: found on disk first, then
+            // listed there. One that cannot be found is listed as asked, for
+            // the reason it cannot be.
             r.identity = fs::folderIdentity(node.path);
-            r.listing.emplace(node.path, fs::maskFilesAndFolders, fs::Listing::Keys::Keep);
-            if (r.listing->error() == 0) {
-                const QString disk = fs::resolvePath(platform::withoutTrailingSep(node.path));
-                if (!disk.isEmpty())
-                    r.disk = disk + platform::kSep;
+            const QString disk = fs::resolvePath(platform::withoutTrailingSep(node.path));
+            if (disk.isEmpty()) {
+                r.listing.emplace(node.path, fs::maskFilesAndFolders, fs::Listing::Keys::Keep);
+            } else {
+                r.disk = disk + platform::kSep;
+                r.listing.emplace(fs::Listing::ofFolderOnDisk(disk, fs::maskFilesAndFolders,
+                                                              fs::Listing::Keys::Keep));
             }
         } else {
             r.identity = fs::folderIdentityOnDisk(node.disk);

@@ -192,17 +192,19 @@ Listing::Listing(const QString& pattern, int mask, Keys keys) {
 
 Listing Listing::ofFolderOnDisk(const QString& folderOnDisk, int mask, Keys keys) {
     Listing out;
-    out.fill(withoutTrailingSep(folderOnDisk), QString(), mask, keys);
+    out.fill(withoutTrailingSep(folderOnDisk), QString(), mask, keys, false);
     return out;
 }
 
-void Listing::fill(const QString& folder, const QString& namePattern, int mask, Keys keys) {
+void Listing::fill(const QString& folder, const QString& namePattern, int mask, Keys keys,
+                   bool noted) {
     QList<os::RawEntry> raw;
     if (const int err = listCounted(folder, raw)) {
         error_ = err;
         return;
     }
-    noteListed(folder, raw);
+    if (noted)
+        noteListed(folder, raw);
     const bool folders = (mask & attrDirectory) != 0;
     const QString upperPattern = upperCase(namePattern);
     struct Item {

@@ -85,11 +85,14 @@ public:
     // The whole of the folder at `folderOnDisk`, a path in its spelling on
     // disk (as listings return names), listed as it is without looking its
     // names up again: the same names as Listing(folder + separator, mask).
+    // The thread's RunCache does not keep it: what is listed so is opened
+    // by its names on disk, not looked up.
     static Listing ofFolderOnDisk(const QString& folderOnDisk, int mask, Keys keys = Keys::Drop);
 
 private:
     Listing() = default;
-    void fill(const QString& folder, const QString& namePattern, int mask, Keys keys);
+    void fill(const QString& folder, const QString& namePattern, int mask, Keys keys,
+              bool noted = true);
 
     QStringList names_;
     QStringList keys_; // empty unless kept
