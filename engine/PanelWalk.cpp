@@ -315,14 +315,14 @@ PanelWalk::Result PanelWalk::compute(const WalkNodePtr& nodePtr, NameReader& rea
     r.disk = node.disk;
     if (node.isFolder) {
         if (node.disk.isEmpty()) {
-            // A top folder, as the caller spelt it: found on disk first, then
-            // listed there. One that cannot be found is listed as asked, for
-            // the reason it cannot be.
-            r.identity = fs::folderIdentity(node.path);
+            // A top folder, as the caller spelt it: found on disk once, then
+            // known and listed there. One that cannot be found is listed as
+            // asked, for the reason it cannot be.
             const QString disk = fs::resolvePath(platform::withoutTrailingSep(node.path));
             if (disk.isEmpty()) {
                 r.listing.emplace(node.path, fs::maskFilesAndFolders, fs::Listing::Keys::Keep);
             } else {
+                r.identity = fs::folderIdentityOnDisk(disk);
                 r.disk = disk + platform::kSep;
                 r.listing.emplace(fs::Listing::ofFolderOnDisk(disk, fs::maskFilesAndFolders,
                                                               fs::Listing::Keys::Keep));
