@@ -461,6 +461,12 @@ void PanelWalk::runQueued(std::unique_lock<std::mutex>& lock, NameReader& reader
     if (trash)
         trash->clear();
     Result result = compute(node, reader);
+    // A real folder is expanded once: a link back up the tree would
+    // otherwise be listed without end. Which of its names the scanner
+    // enters is the scanner's to say; it expands the one it enters itself
+    // when a worker took another.
+    const bool expands = node->isFolder && result.listing->error() == 0 &&
+                         (result.identity.isEmpty() || claimFolder(result.identity));
     int queued = 0;
     lock.lock();
     // The scanner did it itself while this worker was held up.
@@ -474,12 +480,7 @@ void PanelWalk::runQueued(std::unique_lock<std::mutex>& lock, NameReader& reader
     node->held = true;
     held_.fetch_add(1, std::memory_order_relaxed);
     heldBytes_.fetch_add(node->weight, std::memory_order_relaxed);
-    // A real folder is expanded once: a link back up the tree would
-    // otherwise be listed without end. Which of its names the scanner
-    // enters is the scanner's to say; it expands the one it enters
-    // itself when a worker took another.
-    if (node->isFolder && node->listing->error() == 0 &&
-        (node->identity.isEmpty() || claimFolder(node->identity)))
+    if (expands)
         queued = expandLocked(node);
     node->state.store(WalkNode::State::Done, std::memory_order_release);
     if (awaited_ == node.get())
@@ -494,10 +495,12 @@ void PanelWalk::runQueued(std::unique_lock<std::mutex>& lock, NameReader& reader
 }
 
 bool PanelWalk::claimFolder(const QString& identity) {
+    Claimed& part = claimed_[qHash(identity) % claimed_.size()];
+    std::lock_guard lock(part.mutex);
     // One search, not two: the set grows only by a name it did not hold.
-    const qsizetype had = claimed_.size();
-    claimed_.insert(identity);
-    return claimed_.size() != had;
+    const qsizetype had = part.identities.size();
+    part.identities.insert(identity);
+    return part.identities.size() != had;
 }
 
 bool PanelWalk::claim(WalkNode& node) {
@@ -554,11 +557,11 @@ WalkNode& PanelWalk::take(const WalkNodePtr& node) {
     if (node->held)
         release(*node);
     if (node->isFolder && node->listing->error() == 0 && !node->expanded) {
+        if (!node->identity.isEmpty())
+            claimFolder(node->identity);
         int queued = 0;
         {
             std::lock_guard lock(mutex_);
-            if (!node->identity.isEmpty())
-                claimed_.insert(node->identity);
             queued = expandLocked(node);
         }
         wakeWorkers(queued);

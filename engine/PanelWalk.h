@@ -273,7 +273,9 @@ private:
         return held_.load(std::memory_order_relaxed) < kMostHeld &&
                heldBytes_.load(std::memory_order_relaxed) < kMostHeldBytes;
     }
-    // Under the lock: true for the first of a folder's names to be expanded.
+    // True for the first of a folder's names to be expanded. Not under the
+    // walk's lock: every worker asks it once per folder, and the set's
+    // search would otherwise be made while every other worker waits.
     bool claimFolder(const QString& identity);
     // Queued to Running, for whichever thread gets there first.
     static bool claim(WalkNode& node);
@@ -284,12 +286,18 @@ private:
     bool helps_;               // the scanner works queued nodes while it waits
     NameReader scannerReader_; // for what the scanner's thread reads itself
     std::mutex mutex_;
-    std::condition_variable workCv_;    // workers wait for tasks and allowance
-    std::condition_variable doneCv_;    // the scanner waits for a result
-    std::vector<Queued> heap_;          // queued nodes, the one the walk meets first on top
-    std::vector<WalkNodePtr> retired_;  // the scanner's, not yet handed over
-    std::vector<WalkNodePtr> garbage_;  // handed over, for a worker to free
-    QSet<QString> claimed_;             // folder identities a worker expanded
+    std::condition_variable workCv_;   // workers wait for tasks and allowance
+    std::condition_variable doneCv_;   // the scanner waits for a result
+    std::vector<Queued> heap_;         // queued nodes, the one the walk meets first on top
+    std::vector<WalkNodePtr> retired_; // the scanner's, not yet handed over
+    std::vector<WalkNodePtr> garbage_; // handed over, for a worker to free
+    // The folder identities expanded so far, in parts each with a lock of
+    // its own, on cache lines of their own, by the identity's hash.
+    struct alignas(64) Claimed {
+        std::mutex mutex;
+        QSet<QString> identities;
+    };
+    std::array<Claimed, 16> claimed_;
     const WalkNode* awaited_ = nullptr; // the node the scanner waits for
     std::atomic<int> held_{0};
     std::atomic<qint64> heldBytes_{0};
