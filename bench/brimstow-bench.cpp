@@ -93,6 +93,16 @@ private:
     int items_ = 0;
 };
 
+// Processor time used so far by every thread of this process and by the
+// commands it ran and waited for, in ms.
+double cpuMsSoFar() {
+    auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    rusage self{}, children{};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &children);
+    return ms(self.ru_utime) + ms(self.ru_stime) + ms(children.ru_utime) + ms(children.ru_stime);
+}
+
 long peakKb(int who = RUSAGE_SELF) {
     rusage u{};
     getrusage(who, &u);
@@ -305,6 +315,7 @@ struct Figure {
     std::function<void()> run;
     std::function<bool(QString& extra)> verify;
     std::vector<double> ms;
+    std::vector<double> cpuMs;
 };
 
 bool check(const QString& mode, const char* what, qint64 got, const QHash<QString, qint64>& m,
@@ -438,7 +449,7 @@ int main(int argc, char** argv) {
     GuiScan gui;
     try {
         for (const QString& mode : o.modes) {
-            Figure f{mode, {}, {}, {}};
+            Figure f{mode, {}, {}, {}, {}};
             if (mode == "floor" || mode == "floorraw") {
                 const bool raw = mode == "floorraw";
                 FloorCount* c = raw ? &rawCount : &floorCount;
@@ -522,10 +533,13 @@ int main(int argc, char** argv) {
         for (int round = 0; round < o.warmup + o.runs; ++round) {
             for (Figure& f : figures) {
                 QElapsedTimer t;
+                const double cpu0 = cpuMsSoFar();
                 t.start();
                 f.run();
-                if (round >= o.warmup)
+                if (round >= o.warmup) {
                     f.ms.push_back(double(t.nsecsElapsed()) / 1e6);
+                    f.cpuMs.push_back(cpuMsSoFar() - cpu0);
+                }
                 // As the window does after each command (a Scan through the
                 // window does it within its time): the peak is then one
                 // run's, not what the runs before it left in the allocator.
@@ -550,10 +564,10 @@ int main(int argc, char** argv) {
         const bool ok = f.verify(extra);
         allOk &= ok;
         const auto [lo, hi] = std::minmax_element(f.ms.begin(), f.ms.end());
-        std::printf("RESULT mode=%s median_ms=%.2f min_ms=%.2f max_ms=%.2f runs=%d peak_kb=%ld "
-                    "child_peak_kb=%ld ok=%d%s\n",
-                    qPrintable(f.mode), median(f.ms), *lo, *hi, int(f.ms.size()), peakKb(),
-                    peakKb(RUSAGE_CHILDREN), ok ? 1 : 0,
+        std::printf("RESULT mode=%s median_ms=%.2f min_ms=%.2f max_ms=%.2f cpu_ms=%.2f runs=%d "
+                    "peak_kb=%ld child_peak_kb=%ld ok=%d%s\n",
+                    qPrintable(f.mode), median(f.ms), *lo, *hi, median(f.cpuMs), int(f.ms.size()),
+                    peakKb(), peakKb(RUSAGE_CHILDREN), ok ? 1 : 0,
                     extra.isEmpty() ? "" : qPrintable(" " + extra));
     }
     return allOk ? 0 : 1;
