@@ -63,15 +63,18 @@ QString entryName(const QString& name) {
 // old one stays until the walk ends, since a thread may still be reading it.
 // A slot holds its entry's hash too, so that a search passes over the
 // entries of other names without reading them.
-struct NameIds::Table {
+struct alignas(64) NameIds::Table {
     struct Slot {
         std::atomic<size_t> hash{0}; // written before the entry is
         std::atomic<const Entry*> entry{nullptr};
     };
     explicit Table(size_t size) : mask(size - 1), slots(new Slot[size]) {}
-    size_t mask;
-    size_t used = 0;
-    std::unique_ptr<Slot[]> slots;
+    // Read by every search and never written after, on a cache line of
+    // their own: how many slots are filled is the shard's count of entries,
+    // so that adding a name does not take this line from every thread that
+    // searches.
+    const size_t mask;
+    const std::unique_ptr<Slot[]> slots;
 
     void put(const Entry& e) {
         size_t i = e.hash & mask;
@@ -79,7 +82,6 @@ struct NameIds::Table {
             i = (i + 1) & mask;
         slots[i].hash.store(e.hash, std::memory_order_relaxed);
         slots[i].entry.store(&e, std::memory_order_release);
-        ++used;
     }
 };
 
@@ -136,7 +138,8 @@ const NameIds::Entry& NameIds::entryOf(QStringView name, size_t hash) {
         if (const Entry* e = findIn(*t, name, hash))
             return *e;
     }
-    if (!t || (t->used + 1) * 2 > t->mask + 1) {
+    // The current table holds every entry of the shard.
+    if (!t || (shard.entries.size() + 1) * 2 > t->mask + 1) {
         auto bigger = std::make_unique<Table>(t ? 2 * (t->mask + 1) : kFirstTableSize);
         for (const Entry* e : shard.entries)
             bigger->put(*e);

@@ -63,11 +63,12 @@ public:
 private:
     struct Table;
     static constexpr int kShards = 64;
-    // Each shard on a cache line of its own, so that threads writing to
-    // different shards do not slow one another.
+    // Each shard on cache lines of its own, so that threads writing to
+    // different shards do not slow one another; its table on one apart from
+    // what adding a name writes, since every search reads it.
     struct alignas(64) Shard {
         std::atomic<Table*> table{nullptr};
-        std::mutex mutex;                           // taken to add a name
+        alignas(64) std::mutex mutex;               // taken to add a name
         std::vector<std::unique_ptr<Table>> tables; // the current one last
         std::vector<const Entry*> entries;
         // Where entries are made, block after block.
@@ -301,9 +302,12 @@ private:
     const WalkNode* awaited_ = nullptr; // the node the scanner waits for
     std::atomic<int> held_{0};
     std::atomic<qint64> heldBytes_{0};
-    std::atomic<bool> stop_{false};
+    // On a cache line of its own: every worker reads it at each line of a
+    // panel file, and each result changes the counts above, which would
+    // take a line they shared from every worker.
+    alignas(64) std::atomic<bool> stop_{false};
     enum class Side { None, Queued, Running, Done };
-    Side side_ = Side::None; // under the lock
+    alignas(64) Side side_ = Side::None; // under the lock
     std::function<void(const std::atomic<bool>&)> sideTask_;
     std::vector<std::thread> threads_;
 };
