@@ -244,8 +244,9 @@ PanelWalk::PanelWalk(const WalkRules& rules, int workers)
     : rules_(rules), ids_(rules.excluded),
       helps_(workers > 0 && workers >= QThread::idealThreadCount() - 1) {
     threads_.reserve(size_t(std::max(0, workers)));
+    garbage_.resize(size_t(std::max(0, workers)));
     for (int i = 0; i < workers; ++i)
-        threads_.emplace_back([this] { work(); });
+        threads_.emplace_back([this, i] { work(i); });
 }
 
 PanelWalk::~PanelWalk() {
@@ -416,7 +417,7 @@ int PanelWalk::liveWorkersForTesting() {
     return g_liveWorkers.load();
 }
 
-void PanelWalk::work() {
+void PanelWalk::work(int worker) {
     ++g_liveWorkers;
     struct Ended {
         ~Ended() { --g_liveWorkers; }
@@ -438,17 +439,17 @@ void PanelWalk::work() {
             doneCv_.notify_all();
             continue;
         }
-        runQueued(lock, reader, &trash);
+        runQueued(lock, reader, worker, &trash);
     }
 }
 
-void PanelWalk::runQueued(std::unique_lock<std::mutex>& lock, NameReader& reader,
+void PanelWalk::runQueued(std::unique_lock<std::mutex>& lock, NameReader& reader, int worker,
                           std::vector<WalkNodePtr>* trash) {
     std::pop_heap(heap_.begin(), heap_.end(), Later{});
     WalkNodePtr node = std::move(heap_.back().node);
     heap_.pop_back();
     if (trash)
-        trash->swap(garbage_);
+        trash->swap(garbage_[size_t(worker)]);
     const auto freeTrash = [&] {
         if (trash && !trash->empty()) {
             lock.unlock();
@@ -476,6 +477,7 @@ void PanelWalk::runQueued(std::unique_lock<std::mutex>& lock, NameReader& reader
     if (node->state.load(std::memory_order_relaxed) == WalkNode::State::Done)
         return;
     publish(*node, std::move(result));
+    node->madeBy = worker;
     if (isDroppedLocked(*node)) {
         node->state.store(WalkNode::State::Done, std::memory_order_release);
         return;
@@ -541,7 +543,7 @@ WalkNode& PanelWalk::take(const WalkNodePtr& node) {
         // Where no processor is spare for the scanner to sleep on, it reads
         // what comes next while a worker finishes the node.
         while (helps_ && !done() && !heap_.empty() && hasRoom())
-            runQueued(lock, scannerReader_, nullptr);
+            runQueued(lock, scannerReader_, -1, nullptr);
         awaited_ = node.get();
         // A worker the system holds up (a busy machine) would hold the
         // scanner up as long: past a moment the scanner does the node
@@ -612,6 +614,16 @@ bool PanelWalk::finishSideTask() {
     return true;
 }
 
+size_t PanelWalk::freerOf(const WalkNode& node) {
+    // A folder's listing and the nodes made of it are the memory of the
+    // thread that listed it; a panel file's node, its path and key are its
+    // folder's, only its names its own.
+    const int by = node.isFolder || !node.parent ? node.madeBy : node.parent->madeBy;
+    if (by >= 0)
+        return size_t(by);
+    return nextFreer_++ % garbage_.size();
+}
+
 void PanelWalk::retire(WalkNodePtr&& node) {
     if (threads_.empty())
         return;
@@ -622,12 +634,17 @@ void PanelWalk::retire(WalkNodePtr&& node) {
     std::vector<WalkNodePtr> left;
     {
         std::lock_guard lock(mutex_);
-        // Workers that found nothing to do for a while have not taken what
-        // was handed over before: it is not left to pile up.
-        if (garbage_.size() >= 4 * kBatch)
-            left.swap(garbage_);
-        garbage_.insert(garbage_.end(), std::make_move_iterator(retired_.begin()),
-                        std::make_move_iterator(retired_.end()));
+        for (WalkNodePtr& n : retired_) {
+            std::vector<WalkNodePtr>& to = garbage_[freerOf(*n)];
+            // A worker that found nothing to do for a while has not taken
+            // what was handed over before: it is not left to pile up.
+            if (to.size() >= 4 * kBatch) {
+                left.insert(left.end(), std::make_move_iterator(to.begin()),
+                            std::make_move_iterator(to.end()));
+                to.clear();
+            }
+            to.push_back(std::move(n));
+        }
     }
     retired_.clear();
 }

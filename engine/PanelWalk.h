@@ -131,6 +131,9 @@ struct WalkNode {
     bool dropped = false;  // the scanner will never ask for it
     bool expanded = false; // its subfolders and panel files are nodes
     qint64 weight = 0;     // what its result holds, roughly in bytes
+    // The worker that worked it out, whose memory its result is; -1 for the
+    // scanner.
+    int madeBy = -1;
 
     // A folder: its identity and listing, and once expanded its nodes.
     QString identity;
@@ -242,12 +245,17 @@ private:
         }
     };
     static quint64 prefixOf(const std::vector<quint32>& key);
-    void work();
+    void work(int worker);
     // Under the lock, with a node queued: takes the first one and works it
-    // out, letting go of the lock meanwhile. A worker gives `trash`, where
-    // what the scanner handed over is freed.
-    void runQueued(std::unique_lock<std::mutex>& lock, NameReader& reader,
+    // out, letting go of the lock meanwhile. A worker gives its number and
+    // `trash`, where what the scanner handed over to it is freed; the
+    // scanner gives -1 and none.
+    void runQueued(std::unique_lock<std::mutex>& lock, NameReader& reader, int worker,
                    std::vector<WalkNodePtr>* trash);
+    // The worker whose memory most of a node the scanner is done with is,
+    // to free it: memory freed by another thread than the one that took it
+    // waits for that thread's allocator, which is busy taking more.
+    size_t freerOf(const WalkNode& node);
     // What a node's work gives, kept apart until it is published.
     struct Result {
         QString disk, identity;
@@ -291,7 +299,9 @@ private:
     std::condition_variable doneCv_;   // the scanner waits for a result
     std::vector<Queued> heap_;         // queued nodes, the one the walk meets first on top
     std::vector<WalkNodePtr> retired_; // the scanner's, not yet handed over
-    std::vector<WalkNodePtr> garbage_; // handed over, for a worker to free
+    // Handed over, for each worker to free, by freerOf.
+    std::vector<std::vector<WalkNodePtr>> garbage_;
+    size_t nextFreer_ = 0; // for what the scanner worked out itself
     // The folder identities expanded so far, in parts each with a lock of
     // its own, on cache lines of their own, by the identity's hash.
     struct alignas(64) Claimed {
