@@ -10,6 +10,9 @@
 #include <functional>
 #include <new>
 #include <type_traits>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace GauModule::detail {
 
@@ -27,6 +30,22 @@ std::atomic<int> g_liveWorkers{0};
 
 // What a result costs beyond its names' characters.
 constexpr qint64 kNodeBytes = 256;
+
+// Takes the walk's lock back between the steps of a node's work, trying for a
+// moment before sleeping on it: it is held for well under a microsecond at a
+// time, and a thread put to sleep on it costs itself, and the thread that
+// wakes it, a call into the system.
+void lockSoon(std::unique_lock<std::mutex>& lock) {
+    constexpr int kTries = 64;
+    for (int i = 0; i < kTries; ++i) {
+        if (lock.try_lock())
+            return;
+#if defined(__x86_64__) || defined(__i386__)
+        _mm_pause();
+#endif
+    }
+    lock.lock();
+}
 
 qint64 weightOf(const PanelNames& names) {
     return kNodeBytes + qint64(sizeof(void*)) * names.size();
@@ -454,7 +473,7 @@ void PanelWalk::runQueued(std::unique_lock<std::mutex>& lock, NameReader& reader
         if (trash && !trash->empty()) {
             lock.unlock();
             trash->clear();
-            lock.lock();
+            lockSoon(lock);
         }
     };
     if (isDroppedLocked(*node) || !claim(*node)) {
@@ -472,7 +491,7 @@ void PanelWalk::runQueued(std::unique_lock<std::mutex>& lock, NameReader& reader
     const bool expands = node->isFolder && result.listing->error() == 0 &&
                          (result.identity.isEmpty() || claimFolder(result.identity));
     int queued = 0;
-    lock.lock();
+    lockSoon(lock);
     // The scanner did it itself while this worker was held up.
     if (node->state.load(std::memory_order_relaxed) == WalkNode::State::Done)
         return;
@@ -495,7 +514,7 @@ void PanelWalk::runQueued(std::unique_lock<std::mutex>& lock, NameReader& reader
     if (queued > 1) {
         lock.unlock();
         wakeWorkers(queued - 1);
-        lock.lock();
+        lockSoon(lock);
     }
 }
 
