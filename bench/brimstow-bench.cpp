@@ -1,7 +1,8 @@
 // brimstow-bench: times Scan and Find on one generated installation.
 //
 //   brimstow-bench --sim DIR --program DIR [--manifest FILE] [--runs N] [--warmup N]
-//                  [--modes floor,floorraw,scan,scan1,steps,find,find1,same,gui,peer-NAME...]
+//                  [--modes floor,floorraw,scan,scan1,steps,find,find1,same,gui,handoff,
+//                           peer-NAME...]
 //                  [--peer-NAME COMMAND]... [--read-ahead on|off]
 //                  [--workers N]
 //
@@ -23,6 +24,9 @@
 // Scan and Find by the scanner alone, on the first processor the process may
 // use: taken round after round beside the figures with workers, they are
 // what those are compared with on the same processors at the same time.
+// "handoff" times a cache line passed between the first two processors the
+// process may use (handoff_ns, its median over the rounds, and the fastest
+// and slowest): what threads handing work to one another pay.
 #include "app/FolderList.h"
 #include "app/GaugeList.h"
 #include "app/MainForm.h"
@@ -49,6 +53,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -56,6 +61,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 namespace fs = platform::fs;
@@ -224,6 +230,52 @@ template <typename Run> auto onOneProcessor(Run run) {
     return result;
 }
 
+// How long a cache line takes to pass from the first processor the process
+// may use to the second, in ns, one way: two threads, one on each, hand a
+// number back and forth. Two processors of one die pass it through the cache
+// they share; on a virtual machine, two of them may stand on different dies
+// of the host for a while, and all that threads hand to one another then
+// costs several times as much. 0 for a process with one processor.
+double handoffNs() {
+    cpu_set_t all;
+    if (pthread_getaffinity_np(pthread_self(), sizeof all, &all) != 0)
+        return 0;
+    int cpus[2] = {-1, -1};
+    for (int c = 0, n = 0; c < CPU_SETSIZE && n < 2; ++c)
+        if (CPU_ISSET(c, &all))
+            cpus[n++] = c;
+    if (cpus[1] < 0)
+        return 0;
+    const auto pin = [](int cpu) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+    };
+    constexpr int kPasses = 100000;
+    alignas(64) std::atomic<int> ball{0};
+    std::thread other([&] {
+        pin(cpus[1]);
+        for (int i = 0; i < kPasses; ++i) {
+            while (ball.load(std::memory_order_acquire) != 2 * i + 1) {
+            }
+            ball.store(2 * i + 2, std::memory_order_release);
+        }
+    });
+    pin(cpus[0]);
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < kPasses; ++i) {
+        ball.store(2 * i + 1, std::memory_order_release);
+        while (ball.load(std::memory_order_acquire) != 2 * i + 2) {
+        }
+    }
+    const double ns = double(t.nsecsElapsed()) / (2.0 * kPasses);
+    other.join();
+    pthread_setaffinity_np(pthread_self(), sizeof all, &all);
+    return ns;
+}
+
 // The same Scan, step by step: where its time goes.
 struct Steps {
     std::vector<double> panels, inventory, marking;
@@ -388,12 +440,12 @@ struct GuiScan {
 };
 
 int usage() {
-    std::fprintf(
-        stderr,
-        "usage: brimstow-bench --sim DIR --program DIR [--modes floor,floorraw,scan,scan1,"
-        "steps,find,find1,same,gui,peer-NAME...] [--runs N] [--warmup N] [--manifest FILE]\n"
-        "                      [--peer-NAME COMMAND]... [--read-ahead on|off] "
-        "[--workers N]\n");
+    std::fprintf(stderr,
+                 "usage: brimstow-bench --sim DIR --program DIR [--modes floor,floorraw,scan,scan1,"
+                 "steps,find,find1,same,gui,handoff,peer-NAME...]\n"
+                 "                      [--runs N] [--warmup N] [--manifest FILE]\n"
+                 "                      [--peer-NAME COMMAND]... [--read-ahead on|off] "
+                 "[--workers N]\n");
     return 2;
 }
 
@@ -502,6 +554,22 @@ int main(int argc, char** argv) {
                 f.verify = [&, mode](QString& extra) {
                     extra = QString("missing=%1").arg(missing);
                     return check(mode, "missing", missing, m, "expect_missing");
+                };
+            } else if (mode == "handoff") {
+                auto ns = std::make_shared<std::vector<double>>();
+                f.run = [ns] {
+                    if (const double one = handoffNs(); one > 0)
+                        ns->push_back(one);
+                };
+                f.verify = [ns](QString& extra) {
+                    if (ns->empty())
+                        return true;
+                    const auto [lo, hi] = std::minmax_element(ns->begin(), ns->end());
+                    extra = QString("handoff_ns=%1 handoff_min_ns=%2 handoff_max_ns=%3")
+                                .arg(median(*ns), 0, 'f', 1)
+                                .arg(*lo, 0, 'f', 1)
+                                .arg(*hi, 0, 'f', 1);
+                    return true;
                 };
             } else if (mode == "same") {
                 // The tables of Scan and Find against the scanner alone.

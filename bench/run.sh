@@ -211,7 +211,7 @@ for size in "${sizes[@]}"; do
     small=(taskset -c 0,1)
     [ "$two_cores" = 1 ] || small=()
     small_modes=scan1,find1
-    [ "$two_cores" = 1 ] && small_modes="scan,scan1,find,find1${rgcount:+,peer-rgpar}"
+    [ "$two_cores" = 1 ] && small_modes="handoff,scan,scan1,find,find1${rgcount:+,peer-rgpar}"
     "${small[@]}" "$bench" "${args[@]}" --runs "$runs" --modes "$small_modes" \
         ${rgcount:+--peer-rgpar "$rgcount"} >"$work/small.out" 2>>"$work/stderr" || status=1
     grep -e '^CHECK' -e '^RESULT mode=scan1 ' -e '^RESULT mode=find1 ' "$work/small.out" |
@@ -220,7 +220,7 @@ for size in "${sizes[@]}"; do
     : >"$work/two.out"
     if [ "$two_cores" = 1 ]; then
         grep -e '^RESULT mode=scan ' -e '^RESULT mode=find ' -e '^RESULT mode=peer-rgpar ' \
-            "$work/small.out" >"$work/two.out" || true
+            -e '^RESULT mode=handoff ' "$work/small.out" >"$work/two.out" || true
     fi
     # Every table of Scan and Find against the scanner alone.
     "$bench" "${args[@]}" --runs 1 --warmup 0 --modes same >"$work/same.out" 2>>"$work/stderr" ||
@@ -259,6 +259,8 @@ for size in "${sizes[@]}"; do
     scan2=$(value median_ms scan "$work/two.out")
     find2=$(value median_ms find "$work/two.out")
     rgpar2=$(value median_ms peer-rgpar "$work/two.out")
+    handoff=$(value handoff_ns handoff "$work/two.out")
+    handoff_range="$(value handoff_min_ns handoff "$work/two.out")-$(value handoff_max_ns handoff "$work/two.out")"
 
     floor=$(value median_ms floor "$work/main.out")
     floorraw=$(value median_ms floorraw "$work/main.out")
@@ -302,6 +304,11 @@ for size in "${sizes[@]}"; do
         row "engine Scan, 2 cores" scan two "$(ratio "$scan2" "$floor")" "-" "$rgpar2"
         row "engine Find, 2 cores" find two "$(ratio "$find2" "$floor")" "-" "$rgpar2"
         [ -z "$rgpar2" ] || row "rg parallel, 2 cores" peer-rgpar two "$(ratio "$rgpar2" "$floor")" "-" "$rgpar2"
+        # What the two cores' threads pay to hand one another work: on a
+        # virtual machine two cores may stand on different dies of the host
+        # for a while, and every figure of two threads is then slower.
+        [ -z "$handoff" ] || printf '%-26s %s\n' "  cache line 0 <-> 1" \
+            "$handoff ns one way, median of the rounds ($handoff_range)"
     fi
     row "brimstow scan, process" peer-cli main "$(ratio "$cli_ms" "$floor")" "$(mb "$cli_peak")"
     row "GUI Scan offscreen" gui main "$(ratio "$gui" "$floor")" "$(mb "$(peak gui gui)")"
@@ -340,6 +347,7 @@ for size in "${sizes[@]}"; do
     line+=" rgpar_ms=${rgpar:--} rgj1_ms=${rgj1:--} rgpar_x_ms=${rgpar_x:--} cli_ms=${cli_ms:--}"
     line+=" cli_peak_kb=${cli_peak:--} scan_1thread_ms=${scan1:--} find_1thread_ms=${find1:--}"
     line+=" scan_2cores_ms=${scan2:--} find_2cores_ms=${find2:--} rgpar_2cores_ms=${rgpar2:--}"
+    line+=" handoff_2cores_ns=${handoff:--}"
     line+=" same=$(value ok same "$work/same.out") ok=$ok"
     echo "$line"
     summary+=("$line")
@@ -352,7 +360,7 @@ for size in "${sizes[@]}"; do
             "engine Find <= 1.0 x rg parallel ($(ratio "$find_ms" "$rgpar"))" "$find_ms <= 1.0 * $rgpar"
             "brimstow scan as a process <= 1.3 x rg parallel ($(ratio "$cli_ms" "$rgpar"))" "$cli_ms <= 1.3 * $rgpar"
             "GUI Scan under X <= 1.6 x rg parallel ($(ratio "$gui_x" "$rgpar_x"))" "$gui_x <= 1.6 * $rgpar_x"
-            "2 cores: engine Scan <= 0.6 x the scanner alone ($scan2 ms vs $scan1 ms: $(ratio "$scan2" "$scan1"))" "$scan2 <= 0.6 * $scan1"
+            "2 cores: engine Scan <= 0.6 x the scanner alone ($scan2 ms vs $scan1 ms: $(ratio "$scan2" "$scan1"); cache line ${handoff:--} ns)" "$scan2 <= 0.6 * $scan1"
             "engine Scan peak <= 64 MB ($(mb "$(peak scan scan)") MB)" "$(peak scan scan) <= 64 * 1024"
             "GUI Scan peak under X <= 80 MB ($(mb "$(peak gui guix)") MB)" "$(peak gui guix) <= 80 * 1024"
         )
