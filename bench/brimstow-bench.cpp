@@ -252,12 +252,19 @@ double handoffNs() {
         CPU_SET(cpu, &one);
         pthread_setaffinity_np(pthread_self(), sizeof one, &one);
     };
+    // At most so many passes, and no more than a moment: on a busy machine
+    // either thread may have to wait for its processor at each pass.
     constexpr int kPasses = 100000;
+    constexpr qint64 kMostNs = 200'000'000;
+    constexpr int kDone = -1;
     alignas(64) std::atomic<int> ball{0};
     std::thread other([&] {
         pin(cpus[1]);
-        for (int i = 0; i < kPasses; ++i) {
-            while (ball.load(std::memory_order_acquire) != 2 * i + 1) {
+        for (int i = 0;; ++i) {
+            int seen;
+            while ((seen = ball.load(std::memory_order_acquire)) != 2 * i + 1) {
+                if (seen == kDone)
+                    return;
             }
             ball.store(2 * i + 2, std::memory_order_release);
         }
@@ -265,12 +272,15 @@ double handoffNs() {
     pin(cpus[0]);
     QElapsedTimer t;
     t.start();
-    for (int i = 0; i < kPasses; ++i) {
-        ball.store(2 * i + 1, std::memory_order_release);
-        while (ball.load(std::memory_order_acquire) != 2 * i + 2) {
+    int passes = 0;
+    while (passes < kPasses && (passes % 1024 != 0 || t.nsecsElapsed() < kMostNs)) {
+        ball.store(2 * passes + 1, std::memory_order_release);
+        while (ball.load(std::memory_order_acquire) != 2 * passes + 2) {
         }
+        ++passes;
     }
-    const double ns = double(t.nsecsElapsed()) / (2.0 * kPasses);
+    const double ns = double(t.nsecsElapsed()) / (2.0 * passes);
+    ball.store(kDone, std::memory_order_release);
     other.join();
     pthread_setaffinity_np(pthread_self(), sizeof all, &all);
     return ns;
