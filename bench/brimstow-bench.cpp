@@ -211,17 +211,31 @@ int runEngineScan(const QString& sim) {
 
 // Runs `run` by the scanner alone, on the first processor of those the
 // process may use.
-template <typename Run> auto onOneProcessor(Run run) {
-    cpu_set_t all, one;
+// The first `count` processors the calling thread may use, fewer where it
+// may use fewer.
+std::vector<int> firstProcessors(int count) {
+    std::vector<int> cpus;
+    cpu_set_t all;
+    if (pthread_getaffinity_np(pthread_self(), sizeof all, &all) != 0)
+        return cpus;
+    for (int c = 0; c < CPU_SETSIZE && int(cpus.size()) < count; ++c)
+        if (CPU_ISSET(c, &all))
+            cpus.push_back(c);
+    return cpus;
+}
+
+void pinToProcessor(int cpu) {
+    cpu_set_t one;
     CPU_ZERO(&one);
-    if (pthread_getaffinity_np(pthread_self(), sizeof all, &all) == 0) {
-        for (int c = 0; c < CPU_SETSIZE; ++c)
-            if (CPU_ISSET(c, &all)) {
-                CPU_SET(c, &one);
-                break;
-            }
-        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
-    }
+    CPU_SET(cpu, &one);
+    pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+}
+
+template <typename Run> auto onOneProcessor(Run run) {
+    cpu_set_t all;
+    pthread_getaffinity_np(pthread_self(), sizeof all, &all);
+    if (const std::vector<int> first = firstProcessors(1); !first.empty())
+        pinToProcessor(first[0]);
     const int workers = GauModule::detail::scanWorkers;
     GauModule::detail::scanWorkers = 0;
     const auto result = run();
@@ -237,21 +251,11 @@ template <typename Run> auto onOneProcessor(Run run) {
 // of the host for a while, and all that threads hand to one another then
 // costs several times as much. 0 for a process with one processor.
 double handoffNs() {
+    const std::vector<int> cpus = firstProcessors(2);
+    if (cpus.size() < 2)
+        return 0;
     cpu_set_t all;
-    if (pthread_getaffinity_np(pthread_self(), sizeof all, &all) != 0)
-        return 0;
-    int cpus[2] = {-1, -1};
-    for (int c = 0, n = 0; c < CPU_SETSIZE && n < 2; ++c)
-        if (CPU_ISSET(c, &all))
-            cpus[n++] = c;
-    if (cpus[1] < 0)
-        return 0;
-    const auto pin = [](int cpu) {
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(cpu, &one);
-        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
-    };
+    pthread_getaffinity_np(pthread_self(), sizeof all, &all);
     // At most so many passes, and no more than a moment: on a busy machine
     // either thread may have to wait for its processor at each pass.
     constexpr int kPasses = 100000;
@@ -259,7 +263,7 @@ double handoffNs() {
     constexpr int kDone = -1;
     alignas(64) std::atomic<int> ball{0};
     std::thread other([&] {
-        pin(cpus[1]);
+        pinToProcessor(cpus[1]);
         for (int i = 0;; ++i) {
             int seen;
             while ((seen = ball.load(std::memory_order_acquire)) != 2 * i + 1) {
@@ -269,7 +273,7 @@ double handoffNs() {
             ball.store(2 * i + 2, std::memory_order_release);
         }
     });
-    pin(cpus[0]);
+    pinToProcessor(cpus[0]);
     QElapsedTimer t;
     t.start();
     int passes = 0;
